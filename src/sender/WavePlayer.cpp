@@ -37,7 +37,7 @@ void TWavePlayer::ReleaseSenderMemory() {
 }
 
 bool TWavePlayer::HaveBuffers() const {
-  return p_wave_hdr1 && p_wave_hdr2 && WaveBuffer1 && WaveBuffer2;
+  return p_wave_hdr1 && p_wave_hdr2 && WaveBuffer1 && WaveBuffer2 && ToneTable;
 }
 
 void TWavePlayer::StartSending() {

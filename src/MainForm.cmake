@@ -1,0 +1,9 @@
+if(TARGET sender AND TARGET vcl_forms AND TARGET utils AND TARGET stringhl)
+  add_library(mainform STATIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/MainForm.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/MainFormTune.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/MainFormTimer.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/MainFormClose.cpp)
+  target_include_directories(mainform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(mainform PUBLIC sender vcl_forms vcl_classes utils stringhl Qt6::Widgets)
+endif()
