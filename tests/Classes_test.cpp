@@ -1,0 +1,92 @@
+#include "Classes.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+class SaveStringsToFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/keylark-classes-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    path = (folder / "200903070905.LOG").string();
+  }
+  void TearDown() override {
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder);
+  }
+  static std::string Read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+  }
+  fs::path folder;
+  std::string path;
+};
+
+TEST_F(SaveStringsToFileTest, EveryLineEndsInCrLfAndCharactersAreSingleBytes) {
+  SaveStringsToFile({"Keylark 1.2", "", "caf\xE9", "last"}, path);
+  EXPECT_EQ(Read(path), "Keylark 1.2\r\n\r\ncaf\xE9\r\nlast\r\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"200903070905.LOG"});
+}
+
+TEST_F(SaveStringsToFileTest, ReplacesAFileOfTheSameName) {
+  SaveStringsToFile({"old", "older"}, path);
+  SaveStringsToFile({"new"}, path);
+  EXPECT_EQ(Read(path), "new\r\n");
+}
+
+TEST_F(SaveStringsToFileTest, AFolderThatDoesNotExistCannotTakeTheFile) {
+  const std::string missing = (folder / "gone" / "x.LOG").string();
+  try {
+    SaveStringsToFile({"a"}, missing);
+    FAIL() << "no error";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing);
+  }
+}
+
+TEST_F(SaveStringsToFileTest, AReadOnlyFileOfThatNameIsNotReplaced) {
+  SaveStringsToFile({"kept"}, path);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_THROW(SaveStringsToFile({"new"}, path), EFCreateError);
+  EXPECT_EQ(Read(path), "kept\r\n");
+}
+
+TEST_F(SaveStringsToFileTest, AFullDiskLeavesTheEarlierFileAndNoPartialFile) {
+  SaveStringsToFile({"a good log"}, path);
+  // A file size limit makes the write fail part way, as a full disk does.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::vector<std::string> big(500, std::string(70, 'x'));
+  try {
+    SaveStringsToFile(big, path);
+    ADD_FAILURE() << "no error";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(std::string(e.what()), "Stream write error");
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(Read(path), "a good log\r\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"200903070905.LOG"});
+}
+}  // namespace
