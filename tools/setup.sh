@@ -5,7 +5,7 @@ keylark_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libpulse-dev
   pulseaudio pulseaudio-utils
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   fonts-dejavu-core
 )
 
