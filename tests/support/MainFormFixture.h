@@ -1,0 +1,68 @@
+#pragma once
+// A main window under the offscreen platform with the in-process sound device, a test clock, a
+// scripted random generator and a registry file of its own.
+#include "MainForm.h"
+#include "Random.h"
+#include "SysUtils.h"
+#include "TestWaveDriver.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class MainFormFixture : public ::testing::Test {
+ protected:
+  MainFormFixture() {
+    char pattern[] = "/tmp/keylark-form-XXXXXX";
+    folder = mkdtemp(pattern);
+    setenv("KEYLARK_REGISTRY", (folder + "/registry.reg").c_str(), 1);
+    clock.Set(EncodeDateTime(2009, 3, 7, 9, 5, 0, 0));
+  }
+  ~MainFormFixture() override {
+    Destroy();
+    std::filesystem::remove_all(folder);
+  }
+
+  // Creates the window; start-up draws twice for the loudness (the stored-form table and the
+  // volume handler), plus once more when a stored volume differs from 0.
+  void Create(std::initializer_list<int> startupDraws = {0, 0}) {
+    random.Push(startupDraws);
+    form = std::make_unique<TMorseMain>(random, driver.Api(), clock);
+    form->ProgramFolder = folder + "/";
+    random.ClearBounds();
+  }
+
+  // Destroys the window as the end of the program does; a transmission still running is
+  // played out by the device so that the stop can finish.
+  void Destroy() {
+    if (!form) return;
+    QTimer finisher;
+    QObject::connect(&finisher, &QTimer::timeout, [this] { driver.FinishNext(); });
+    finisher.start(1);
+    form.reset();
+  }
+
+  static void Pump() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  // The device plays the transmission to its end.
+  void PlayToEnd() {
+    Pump();
+    for (int guard = 0; driver.IsOpen() && guard < 10000; ++guard) {
+      driver.FinishNext();
+      Pump();
+    }
+  }
+
+  std::string folder;
+  TestWaveDriver driver;
+  ScriptedRandom random;
+  TTestClock clock;
+  std::unique_ptr<TMorseMain> form;
+};
