@@ -24,6 +24,7 @@ void TToneGenerator::BuildToneTable() {
   VolumeFactor = static_cast<double>(VolumePosition()) / (r + 8);
   const double A = VolumeFactor * 32767;
   std::int16_t* table = ToneTable.get();
+  if (table == nullptr) return;  // no memory for the table: the player refuses to open
   for (int i = 0; i < kToneTableSize; ++i) {
     const double angle = static_cast<double>(i) * 2 * std::numbers::pi / kToneTableSize;
     // nearbyint under the default rounding mode sends an exact half to the even neighbour.
