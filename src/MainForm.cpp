@@ -79,6 +79,9 @@ void TMorseMain::LoadStoredForm() {
   QFont windowFont(QStringLiteral("Sans Serif"));
   windowFont.setStyleHint(QFont::SansSerif);
   windowFont.setPixelSize(px(11));
+  // The label widths of the layout leave "Exchange:" no room in the desktop's usual faces: their
+  // semi-condensed face (DejaVu Sans Condensed) fits them at the same pixel size.
+  windowFont.setStretch(QFont::SemiCondensed);
   setFont(windowFont);
   setFixedSize(px(kClientWidth), px(kClientHeight));
   move(2, 115);

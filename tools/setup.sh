@@ -6,7 +6,7 @@ keylark_packages=(
   qt6-base-dev libpulse-dev
   pulseaudio pulseaudio-utils
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
 )
 
 keylark_install_packages() {
