@@ -100,7 +100,7 @@ TEST_F(WavePlayerTest, OneCharacterIsHeardInFullAndTheStateAdvances) {
   EXPECT_EQ(Written("E"), "E0");  // header 2 holds only the zero character's gap
   ASSERT_TRUE(driver.FinishNext());
   Pump();
-  EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Prepare, Kind::Write, Kind::Prepare, Kind::Write,
+  EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Open, Kind::Prepare, Kind::Write, Kind::Prepare, Kind::Write,
                                         Kind::Reset, Kind::Unprepare, Kind::Unprepare, Kind::Close}));
   EXPECT_EQ(host.SendPos, 3);
   EXPECT_EQ(host.QsoState, 3);
