@@ -47,6 +47,10 @@ class WavePlayerTest : public ::testing::Test {
     driver.ClearCalls();
   }
   void TearDown() override {
+    // The device plays out whatever is still queued so that the stop can finish.
+    QTimer finisher;
+    QObject::connect(&finisher, &QTimer::timeout, [this] { driver.FinishNext(); });
+    finisher.start(1);
     host.StopSending();
     host.WaitForDeviceClosed();
     host.ReleaseSenderMemory();
@@ -218,6 +222,8 @@ TEST_F(WavePlayerTest, EndOfTextThenTuneLeavesTheStateAtTheClose) {
   ASSERT_TRUE(driver.FinishNext());
   // Handle only the finished buffer: the end of the text stops the device, its close waits.
   QCoreApplication::sendPostedEvents(&host, WaveOutMessage::EventType());
+  ASSERT_FALSE(host.Sending);
+  ASSERT_NE(host.hWaveOut, nullptr) << "the close is still to come";
   host.QsoState = 3;  // what Tune sets after a StopSending that returned at once
   host.ReplyTimeout = 0;
   Pump();
