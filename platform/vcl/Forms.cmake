@@ -1,6 +1,7 @@
 # The class-library layer beyond the random generator: date and time, message processing (Qt Core
 # only), then the controls, dialogs and application object (Qt Widgets).
 add_library(vcl_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/Classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DateTime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormatDateTime.cpp
@@ -12,11 +13,13 @@ target_include_directories(vcl_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(vcl_core PUBLIC Qt6::Core)
 
 keylark_add_test(vcl_sysutils_test SOURCES ${PROJECT_SOURCE_DIR}/tests/vcl_SysUtils_test.cpp LIBS vcl_core)
+keylark_add_test(vcl_classes_test SOURCES ${PROJECT_SOURCE_DIR}/tests/vcl_Classes_test.cpp LIBS vcl_core)
 keylark_add_test(vcl_messages_test SOURCES ${PROJECT_SOURCE_DIR}/tests/vcl_Messages_test.cpp LIBS vcl_core QT)
 
 add_library(vcl_forms STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Dialogs.cpp ${CMAKE_CURRENT_LIST_DIR}/Dialogs.h
   ${CMAKE_CURRENT_LIST_DIR}/Forms.cpp ${CMAKE_CURRENT_LIST_DIR}/Forms.h
+  ${CMAKE_CURRENT_LIST_DIR}/Graphics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Spin.cpp ${CMAKE_CURRENT_LIST_DIR}/Spin.h
   ${CMAKE_CURRENT_LIST_DIR}/ThemeMgr.cpp ${CMAKE_CURRENT_LIST_DIR}/ThemeMgr.h)
 set_target_properties(vcl_forms PROPERTIES AUTOMOC ON)
@@ -32,6 +35,7 @@ add_library(vcl_app_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/vcl_app
 target_link_libraries(vcl_app_test_main PUBLIC vcl_forms GTest::gtest GTest::gmock)
 
 keylark_add_test(vcl_spin_test SOURCES ${PROJECT_SOURCE_DIR}/tests/vcl_Spin_test.cpp LIBS vcl_forms vcl_test_support QT)
+keylark_add_test(vcl_graphics_test SOURCES ${PROJECT_SOURCE_DIR}/tests/vcl_Graphics_test.cpp LIBS vcl_forms QT)
 keylark_add_test(vcl_dialogs_test SOURCES ${PROJECT_SOURCE_DIR}/tests/vcl_Dialogs_test.cpp LIBS vcl_forms vcl_test_support QT)
 
 # The error box for an exception left by a handler needs the TApplication as the application.
