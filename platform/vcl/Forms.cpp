@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "SysUtils.h"
 
+#include <QThread>
 #include <atomic>
 #include <stdexcept>
 
@@ -17,11 +18,15 @@ void TApplication::SetTitle(const std::string& Title) {
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   std::string message;
+  // A box can only be shown on the GUI thread; elsewhere the exception goes on as it would.
+  const bool guiThread = QThread::currentThread() == thread();
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
+    if (!guiThread) throw;
     message = e.what();
   } catch (...) {
+    if (!guiThread) throw;
     message = "Unknown exception";
   }
   // The box runs its own event loop: shown outside the handler, so that no exception is still

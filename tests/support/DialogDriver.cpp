@@ -14,6 +14,9 @@
 
 namespace {
 int seenCount = 0;
+// A box that was answered may stay open a moment (a key press clicks after a short animation);
+// the next answer must wait for a new box.
+QPointer<QMessageBox> lastAnswered;
 int pendingCount = 0;
 SeenDialog last;
 
@@ -41,11 +44,12 @@ void AnswerNextDialog(TDialogAnswer answer, int timeoutMs) {
   elapsed->start();
   QObject::connect(poll, &QTimer::timeout, poll, [poll, elapsed, timeoutMs, answer = std::move(answer)] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box != nullptr && box->isVisible()) {
+    if (box != nullptr && box->isVisible() && box != lastAnswered) {
       poll->stop();
       poll->deleteLater();
       --pendingCount;
       last = Record(*box);
+      lastAnswered = box;
       ++seenCount;
       answer(*box);
     } else if (elapsed->elapsed() > timeoutMs) {
