@@ -59,7 +59,7 @@ TEST(WavePlayerThroughPulse, EveryCharacterButTheLastIsHeardExactlyAndWithoutGap
       expected.insert(expected.end(), buffer.begin(), buffer.begin() + samples);
     }
 
-    const std::size_t recordedBefore = pulse.RecordedCount();
+    const std::size_t recordedBefore = pulse.Recorded().size();
     host.SendText = text;
     host.SendPos = 1;
     host.QsoState = 0;
