@@ -6,6 +6,9 @@ if(TARGET sender AND TARGET vcl_forms AND TARGET utils AND TARGET stringhl)
     ${CMAKE_CURRENT_SOURCE_DIR}/MainFormClose.cpp)
   target_include_directories(mainform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(mainform PUBLIC sender vcl_forms vcl_classes utils stringhl Qt6::Widgets)
-  keylark_add_test(MainForm_test SOURCES ${PROJECT_SOURCE_DIR}/tests/MainForm_test.cpp
-    LIBS mainform vcl_test_support QT)
+
+  keylark_add_test(MainFormTune_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/MainFormTune_test.cpp
+    LIBS mainform vcl_test_support)
+  keylark_add_test(MainForm_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/MainForm_test.cpp
+    LIBS mainform vcl_test_support)
 endif()

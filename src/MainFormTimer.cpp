@@ -94,7 +94,7 @@ void TMorseMain::LogContact() {
   const int minutesRemaining = 60 - static_cast<int>(std::trunc(elapsedDays * 1440.0));
   const int n = lbLog->count() + 1;
 
-  lbLog->addItem(ToQString(PadLeft(std::to_string(n), 4) + " " + ShortTimeString(now, QLocale::system()) +
+  lbLog->addItem(ToQString(PadLeft(std::to_string(n), 4) + " " + ShortTimeString(now, QLocale()) +
                            " " + PadRight(StationCall, 10) + " 599 599 " + ExchangeText));
   QListWidgetItem* line = lbLog->item(n - 1);
   lbLog->selectionModel()->setCurrentIndex(lbLog->indexFromItem(line), QItemSelectionModel::NoUpdate);

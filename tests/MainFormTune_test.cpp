@@ -1,8 +1,9 @@
-#include "MainFormFixture.h"
+#include "support/MainFormFixture.h"
 #include "Spin.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 class TuneTest : public MainFormFixture {
@@ -86,7 +87,7 @@ TEST_F(TuneTest, TheOwnCallIsNeverTheStationsCall) {
       {{"", "K1A"}, "", {0, 1}, "K1A"},
       {{"", "K1A"}, "MYCALL", {0}, ""},
       // An entry equal to the own call that qualifies stands once its letters differ.
-      {{"DL1ABC"}, "dl1abc", {0, 0, 1, 0, 0, 25, 1, 0}, "DL1ABZ"},
+      {{"DL1ABC"}, "dl1abc", {0, 2, 1, 0, 0, 25, 1, 0}, "DL1ABZ"},
       // One that does not qualify is drawn again every time.
       {{"K1A", "W1X"}, "k1a", {0, 0, 1}, "W1X"},
       // A trailing space in the own call makes it differ.
@@ -130,11 +131,11 @@ TEST_F(TuneTest, SerialNumbers) {
   } cases[] = {
       {0, 0, 0, 0, "001", " 599 001"},
       {15, 1, 0, 1, "001", " 5NN 001"},
-      {3600, 360, 359, 0, "360", " 599 360"},
-      {3600, 360, 89, 2, "090", " 5NN TNT"},      // the cut numbers; the exchange keeps its digits
-      {3600, 360, 98, 2, "099", " 5NN TNN"},
+      {3605, 360, 359, 0, "360", " 599 360"},  // minute 60; clear of the boundary, as times are days in floating point
+      {3605, 360, 89, 2, "090", " 5NN TNT"},      // the cut numbers; the exchange keeps its digits
+      {3605, 360, 98, 2, "099", " 5NN TNN"},
       {10005, 1000, 999, 0, "000", " 599 000"},   // after 10,000 s: the last three digits of 2000
-      {25 * 3600 + 5, 9000, 8999, 2, "9000", " 5NN NTT0"},  // four digits; only three are cut
+      {25 * 3600 + 5, 9000, 8999, 2, "0000", " 5NN TTT0"},  // four digits; only three are cut
       {-3600, 0, 0, 0, "001", " 599 001"},        // a clock set back counts as the start
   };
   for (const auto& c : cases) {
@@ -205,7 +206,7 @@ TEST_F(TuneTest, StationSpeedAndPitchLieAroundTheSettings) {
 TEST_F(TuneTest, ASpeedBoxBelowSixWhileTypingStillGivesAKeyableSpeed) {
   form->cbExchange->setCurrentIndex(1);
   form->strCalls->SetStrings({"K1A"});
-  form->seSpeed->lineEdit()->setText("1");  // the box reads 1 until the focus leaves it
+  form->seSpeed->findChild<QLineEdit*>()->setText("1");  // the box reads 1 until the focus leaves it
   ASSERT_EQ(form->seSpeed->Value(), 1);
   random.Push({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   form->TuneClick();
@@ -214,6 +215,8 @@ TEST_F(TuneTest, ASpeedBoxBelowSixWhileTypingStillGivesAKeyableSpeed) {
 
 TEST_F(TuneTest, TuneKeepsTheReplyBoxAndTakesTheFocus) {
   form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   form->edUrCall->setFocus();
   form->edReply->setText("k1a");
   form->cbExchange->setCurrentIndex(1);

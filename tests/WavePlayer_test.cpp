@@ -47,6 +47,10 @@ class WavePlayerTest : public ::testing::Test {
     driver.ClearCalls();
   }
   void TearDown() override {
+    // The device plays out whatever is still queued so that the stop can finish.
+    QTimer finisher;
+    QObject::connect(&finisher, &QTimer::timeout, [this] { driver.FinishNext(); });
+    finisher.start(1);
     host.StopSending();
     host.WaitForDeviceClosed();
     host.ReleaseSenderMemory();
@@ -100,7 +104,7 @@ TEST_F(WavePlayerTest, OneCharacterIsHeardInFullAndTheStateAdvances) {
   EXPECT_EQ(Written("E"), "E0");  // header 2 holds only the zero character's gap
   ASSERT_TRUE(driver.FinishNext());
   Pump();
-  EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Prepare, Kind::Write, Kind::Prepare, Kind::Write,
+  EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Open, Kind::Prepare, Kind::Write, Kind::Prepare, Kind::Write,
                                         Kind::Reset, Kind::Unprepare, Kind::Unprepare, Kind::Close}));
   EXPECT_EQ(host.SendPos, 3);
   EXPECT_EQ(host.QsoState, 3);
@@ -218,6 +222,8 @@ TEST_F(WavePlayerTest, EndOfTextThenTuneLeavesTheStateAtTheClose) {
   ASSERT_TRUE(driver.FinishNext());
   // Handle only the finished buffer: the end of the text stops the device, its close waits.
   QCoreApplication::sendPostedEvents(&host, WaveOutMessage::EventType());
+  ASSERT_FALSE(host.Sending);
+  ASSERT_NE(host.hWaveOut, nullptr) << "the close is still to come";
   host.QsoState = 3;  // what Tune sets after a StopSending that returned at once
   host.ReplyTimeout = 0;
   Pump();

@@ -1,6 +1,11 @@
 #pragma once
 // The in-process device for unit tests: nothing is played; a buffer is finished only when the
 // test says so, and every call that reaches the device is recorded. GUI thread only.
+//
+// A call reaches the device when its handle is valid (for Open: when the facade accepts its
+// arguments); it is recorded whatever it returns, refused openings included. One device at a time:
+// an opening while one is open gives MMSYSERR_ALLOCATED. A buffer of 0 bytes finishes by itself as
+// soon as the buffers ahead of it have finished (at once when none is queued ahead of it).
 #include "mmsystem.h"
 
 #include <cstdint>
@@ -14,6 +19,7 @@ class TestWaveDriver {
     CallKind Kind;
     WAVEHDR* Header;                 // Prepare, Write, Unprepare; null otherwise
     std::vector<std::int16_t> Samples;  // Write: a copy of the dwBufferLength bytes written
+    MMRESULT Result = MMSYSERR_NOERROR;  // what the call returned
   };
 
   TestWaveDriver();
@@ -32,7 +38,8 @@ class TestWaveDriver {
   std::vector<WAVEHDR*> Queued() const;  // headers written and not yet handed back, in play order
 
   // The device finishes the first queued buffer: marks it WHDR_DONE, clears WHDR_INQUEUE and
-  // posts its MM_WOM_DONE. Returns false when nothing is queued.
+  // posts its MM_WOM_DONE (and those of the 0-byte buffers right behind it). Returns false when
+  // nothing is queued.
   bool FinishNext();
 
  private:

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 using UINT = unsigned int;
 using WORD = std::uint16_t;
@@ -111,5 +112,8 @@ class WaveOutApi {
   MMRESULT waveOutClose(HWAVEOUT hwo);
 
  private:
+  WaveOutDevice* Find(HWAVEOUT hwo) const;
+
   std::shared_ptr<WaveDriver> driver_;
+  std::unordered_map<WaveOutDevice*, std::unique_ptr<WaveOutDevice>> devices_;  // the open ones
 };

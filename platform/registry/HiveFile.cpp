@@ -1,0 +1,243 @@
+#include "HiveFile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace registry {
+namespace {
+
+std::string Folder(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool InGroup(gid_t gid) {
+  if (gid == getegid()) return true;
+  int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  count = getgroups(count, groups.data());
+  for (int i = 0; i < count; ++i)
+    if (groups[static_cast<std::size_t>(i)] == gid) return true;
+  return false;
+}
+
+// The permission class (owner, group, other) that applies to the effective user, as the bits say.
+bool Permits(const struct stat& st, mode_t ownerBits, mode_t groupBits, mode_t otherBits) {
+  if (st.st_uid == geteuid()) return (st.st_mode & ownerBits) == ownerBits;
+  if (InGroup(st.st_gid)) return (st.st_mode & groupBits) == groupBits;
+  return (st.st_mode & otherBits) == otherBits;
+}
+
+bool FolderWritable(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && Permits(st, S_IWUSR | S_IXUSR, S_IWGRP | S_IXGRP, S_IWOTH | S_IXOTH);
+}
+
+bool MakeFolders(const std::string& folder) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (errno != ENOENT) return false;
+  std::string parent = Folder(folder);
+  if (parent != folder && !MakeFolders(parent)) return false;
+  return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Closes the lock file, and with it the lock, on every way out.
+class LockFile {
+ public:
+  explicit LockFile(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ < 0) return;
+    while (flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~LockFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  LockFile(const LockFile&) = delete;
+  LockFile& operator=(const LockFile&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+HiveFile HiveFile::FromEnvironment() {
+  const char* explicitPath = std::getenv("KEYLARK_REGISTRY");
+  if (explicitPath != nullptr && *explicitPath != '\0') return HiveFile(explicitPath);
+  std::string config;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    config = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+      const passwd* user = getpwuid(geteuid());
+      home = user != nullptr ? user->pw_dir : "/";
+    }
+    config = std::string(home) + "/.config";
+  }
+  return HiveFile(config + "/keylark/registry.reg");
+}
+
+HiveFile::HiveFile(std::string path) : path_(std::move(path)) {
+  // A hive kept elsewhere behind a link is replaced where it lives, so the link survives.
+  struct stat st;
+  if (lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path_.c_str(), resolved) != nullptr) path_ = resolved;
+  }
+}
+
+bool HiveFile::Writable() const {
+  struct stat file, folder;
+  std::string dir = Folder(path_);
+  if (stat(path_.c_str(), &file) == 0) {
+    if (!S_ISREG(file.st_mode) || !Permits(file, S_IWUSR, S_IWGRP, S_IWOTH)) return false;
+    if (stat(dir.c_str(), &folder) != 0 || !FolderWritable(folder)) return false;
+    // In a sticky folder only the owner of the file or of the folder may rename over it.
+    bool sticky = (folder.st_mode & S_ISVTX) != 0;
+    return !sticky || file.st_uid == geteuid() || folder.st_uid == geteuid();
+  }
+  if (errno != ENOENT) return false;
+  // The first write creates the missing folders in the nearest one that exists.
+  while (stat(dir.c_str(), &folder) != 0) {
+    if (errno != ENOENT) return false;
+    std::string parent = Folder(dir);
+    if (parent == dir) return false;
+    dir = parent;
+  }
+  return FolderWritable(folder);
+}
+
+LONG HiveFile::ReadText(std::string& text, bool& exists) const {
+  text.clear();
+  exists = false;
+  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return ERROR_SUCCESS;
+    return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT;
+  }
+  exists = true;
+  char chunk[8192];
+  while (true) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return ERROR_READ_FAULT;
+    }
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return ERROR_SUCCESS;
+}
+
+LONG HiveFile::Load(Hive& hive) const {
+  std::string text;
+  bool exists = false;
+  LONG rc = ReadText(text, exists);
+  if (rc != ERROR_SUCCESS) return rc;
+  auto parsed = Hive::Parse(text);
+  hive = parsed ? std::move(*parsed) : Hive();
+  return ERROR_SUCCESS;
+}
+
+LONG HiveFile::Update(const Change& change) const {
+  if (!Writable()) return ERROR_ACCESS_DENIED;
+  if (!MakeFolders(Folder(path_))) return ERROR_WRITE_FAULT;
+  LockFile lock(path_ + ".lock");
+  if (!lock.Held()) return ERROR_WRITE_FAULT;
+  if (!Writable()) return ERROR_ACCESS_DENIED;
+
+  // Read afresh under the lock, so that what another copy wrote meanwhile is kept.
+  std::string text;
+  bool exists = false;
+  LONG rc = ReadText(text, exists);
+  if (rc != ERROR_SUCCESS) return rc;
+  auto parsed = Hive::Parse(text);
+  Hive hive = parsed ? std::move(*parsed) : Hive();
+
+  bool changed = false;
+  rc = change(hive, changed);
+  if (rc != ERROR_SUCCESS || !changed) return rc;
+  if (exists && !parsed && !KeepAside()) return ERROR_WRITE_FAULT;
+  return WriteWhole(hive.Serialize());
+}
+
+bool HiveFile::KeepAside() const {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = path_ + ".corrupt-" + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+    // A second name for the same bytes: it cannot replace an existing file, and the rename of
+    // the new hive then drops only the old name.
+    if (link(path_.c_str(), aside.c_str()) == 0) return true;
+    if (errno == EEXIST) continue;
+    // Folders without hard links: rename, having made sure under the lock that the name is free.
+    struct stat st;
+    if (lstat(aside.c_str(), &st) == 0) continue;
+    if (errno != ENOENT) return false;
+    return rename(path_.c_str(), aside.c_str()) == 0;
+  }
+  return false;
+}
+
+LONG HiveFile::WriteWhole(const std::string& text) const {
+  const std::string temp = path_ + ".new";
+  struct stat old;
+  mode_t mode = stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return ERROR_WRITE_FAULT;
+  fchmod(fd, mode);
+  bool written = WriteAll(fd, text) && fsync(fd) == 0;
+  written = close(fd) == 0 && written;
+  if (!written || rename(temp.c_str(), path_.c_str()) != 0) {
+    unlink(temp.c_str());
+    return ERROR_WRITE_FAULT;
+  }
+  // Make the rename itself durable.
+  int folder = open(Folder(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace registry

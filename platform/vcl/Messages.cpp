@@ -1,0 +1,8 @@
+#include "Messages.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void WaitAndProcessMessages() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }

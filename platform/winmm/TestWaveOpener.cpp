@@ -1,0 +1,13 @@
+#include "TestWaveOpener.h"
+
+#include "TestWaveDevice.h"
+
+MMRESULT TestWaveOpener::Open(QObject* target, std::unique_ptr<WaveOutDevice>* device) {
+  MMRESULT result = log_->refuseCode;
+  if (result == MMSYSERR_NOERROR && log_->openDevice != nullptr) result = MMSYSERR_ALLOCATED;
+  log_->calls.push_back({TestWaveDriver::CallKind::Open, nullptr, {}, result});
+  if (result != MMSYSERR_NOERROR) return result;
+  *device = std::make_unique<TestWaveDevice>(target, log_);
+  ++log_->openCount;
+  return MMSYSERR_NOERROR;
+}
