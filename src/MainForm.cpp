@@ -3,13 +3,13 @@
 #include "CallList.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "Graphics.h"
 #include "Spin.h"
 #include "ThemeMgr.h"
 #include "Utils.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,9 +76,7 @@ void TMorseMain::LoadStoredForm() {
 
   setWindowTitle(QString::fromLatin1(kCaption));
   setWindowIcon(KeylarkIcon());
-  QFont windowFont(QStringLiteral("Sans Serif"));
-  windowFont.setStyleHint(QFont::SansSerif);
-  windowFont.setPixelSize(px(11));
+  QFont windowFont = MakeFont("MS Sans Serif", px(11));
   // The label widths of the layout leave "Exchange:" no room in the desktop's usual faces: their
   // semi-condensed face (DejaVu Sans Condensed) fits them at the same pixel size.
   windowFont.setStretch(QFont::SemiCondensed);
@@ -88,9 +86,7 @@ void TMorseMain::LoadStoredForm() {
 
   lbLog = new QListWidget(this);
   place(lbLog, 8, 12, 360, 189);
-  QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  logFont.setPixelSize(px(12));
-  lbLog->setFont(logFont);
+  lbLog->setFont(MakeFont("Courier New", px(12)));
   lbLog->setSortingEnabled(false);
   lbLog->setUniformItemSizes(true);
 
