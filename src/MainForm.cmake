@@ -11,4 +11,6 @@ if(TARGET sender AND TARGET vcl_forms AND TARGET utils AND TARGET stringhl)
     LIBS mainform vcl_test_support)
   keylark_add_test(MainForm_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/MainForm_test.cpp
     LIBS mainform vcl_test_support)
+  keylark_add_test(MainFormSettings_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/MainFormSettings_test.cpp
+    LIBS mainform vcl_test_support)
 endif()

@@ -57,7 +57,14 @@ TMorseMain::TMorseMain(IRandom& Random, WaveOutApi& WaveOut, IClock& Clock)
   FormCreate();
 }
 
-TMorseMain::~TMorseMain() { FormDestroy(); }
+TMorseMain::~TMorseMain() {
+  FormDestroy();
+  // The controls outlive this part of the window: a spin box that loses the focus as the window
+  // goes corrects its text and raises its change event, and no handler may run on a window
+  // whose sender memory is released.
+  for (QObject* control : findChildren<QObject*>()) control->disconnect(this);
+  qApp->disconnect(this);
+}
 
 // Builds the window and its controls as the program's stored form defines them, then binds
 // the handlers; the change events of the stored values themselves raise no handler.
