@@ -13,4 +13,6 @@ if(TARGET sender AND TARGET vcl_forms AND TARGET utils AND TARGET stringhl)
     LIBS mainform vcl_test_support)
   keylark_add_test(MainFormSettings_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/MainFormSettings_test.cpp
     LIBS mainform vcl_test_support)
+  keylark_add_test(Keylark_restart_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/Keylark_restart_test.cpp
+    LIBS mainform)
 endif()
