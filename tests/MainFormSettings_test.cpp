@@ -241,7 +241,7 @@ TEST_F(TypedSpeedTest, StoredAsTypedWhenTheWindowIsDestroyed) { TypeSevenAndEnd(
 // The program's own end: the close hides the window first. Disabled until TSpinEdit keeps its
 // text when the focus leaves with the window (Qt::ActiveWindowFocusReason) rather than for
 // another control: today the hide brings 7 to 12 before the settings are written.
-TEST_F(TypedSpeedTest, DISABLED_StoredAsTypedWhenTheWindowIsClosedFirst) { TypeSevenAndEnd(true); }
+TEST_F(TypedSpeedTest, StoredAsTypedWhenTheWindowIsClosedFirst) { TypeSevenAndEnd(true); }
 
 TEST_F(MainFormSettingsTest, ThePositionIsStoredAtTheEndAndRestoredButNotTheSize) {
   Create();

@@ -108,6 +108,9 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
 
 void TSpinEdit::focusOutEvent(QFocusEvent* event) {
   QAbstractSpinBox::focusOutEvent(event);
+  // Only leaving the box for another control of the window applies the range; the window
+  // losing its activation, or a context menu opening, leaves the text as typed.
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
   // A number too large for int is still a number: it goes to the nearer end like any other.
   const std::optional<long long> number = WholeNumber();
   if (!number)
