@@ -10,4 +10,5 @@ if(TARGET sender AND TARGET vcl_forms AND TARGET utils AND TARGET stringhl)
   keylark_add_test(MainFormTune_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/MainFormTune_test.cpp
     LIBS mainform vcl_test_support)
   keylark_add_test(MainFormTimer_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/MainFormTimer_test.cpp LIBS mainform vcl_test_support)
+  keylark_add_test(MainFormClose_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/MainFormClose_test.cpp LIBS mainform vcl_test_support)
 endif()
