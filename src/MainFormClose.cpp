@@ -17,7 +17,7 @@ void TMorseMain::FormClose(TCloseAction& /*Action*/) {
 }
 
 void TMorseMain::SaveLog() {
-  const TFormatSettings settings = TFormatSettings::FromLocale(QLocale::system());
+  const TFormatSettings settings = TFormatSettings::FromLocale(QLocale());
   const QStringList header = {
       windowTitle(), QString(),
       ToQString("Log for " + OwnCall() + " on " + FormatDateTime("d mmm yyyy hh:nn", StartTime, settings)),

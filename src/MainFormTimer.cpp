@@ -96,7 +96,7 @@ void TMorseMain::LogContact() {
   const std::int64_t minutesRemaining = 60 - elapsedMs / 60000;
   const int n = lbLog->count() + 1;
 
-  lbLog->addItem(ToQString(PadLeft(std::to_string(n), 4) + " " + ShortTimeString(now, QLocale::system()) +
+  lbLog->addItem(ToQString(PadLeft(std::to_string(n), 4) + " " + ShortTimeString(now, QLocale()) +
                            " " + PadRight(StationCall, 10) + " 599 599 " + ExchangeText));
   QListWidgetItem* line = lbLog->item(n - 1);
   lbLog->selectionModel()->setCurrentIndex(lbLog->indexFromItem(line), QItemSelectionModel::NoUpdate);

@@ -20,6 +20,8 @@ class MessageLog : public QObject {
   };
 
   std::vector<Message> messages;
+  // Runs for each message as it is handled, after it has been recorded (as the player's handlers).
+  std::function<void(const Message&)> onMessage;
 
   int Count(UINT msg) const {
     int n = 0;
@@ -51,6 +53,7 @@ class MessageLog : public QObject {
     if (e->type() != WaveOutMessage::EventType()) return QObject::event(e);
     const auto* m = static_cast<WaveOutMessage*>(e);
     messages.push_back({m->Msg, m->Device, m->Header, std::chrono::steady_clock::now()});
+    if (onMessage) onMessage(messages.back());
     if (check_) check_();
     return true;
   }

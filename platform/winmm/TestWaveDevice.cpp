@@ -20,7 +20,7 @@ MMRESULT TestWaveDevice::Prepare(WAVEHDR* header) {
 MMRESULT TestWaveDevice::Write(WAVEHDR* header) {
   // Copied before the write: a 0-byte buffer may be handed back, and refilled, at once.
   std::vector<std::int16_t> samples;
-  if (header->lpData != nullptr) {
+  if (header->lpData != nullptr && header->dwBufferLength >= sizeof(std::int16_t)) {
     samples.resize(header->dwBufferLength / sizeof(std::int16_t));
     std::memcpy(samples.data(), header->lpData, samples.size() * sizeof(std::int16_t));
   }

@@ -1,0 +1,92 @@
+#include "WavFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 44;
+// The RIFF sizes are 32-bit: at 16000 bytes a second that is some 74 hours of sound.
+constexpr std::uint32_t kMaxDataBytes = 0xFFFFFFFFu - kHeaderBytes;
+
+void Put16(unsigned char* at, std::uint16_t v) {
+  at[0] = v & 0xFF;
+  at[1] = v >> 8;
+}
+void Put32(unsigned char* at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = (v >> (8 * i)) & 0xFF;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t bytes, off_t at) {
+  const auto* p = static_cast<const char*>(data);
+  while (bytes > 0) {
+    const ssize_t n = at < 0 ? write(fd, p, bytes) : pwrite(fd, p, bytes, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    bytes -= static_cast<std::size_t>(n);
+    if (at >= 0) at += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<WavFile> WavFile::Create(const std::string& path, std::string* error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<WavFile> file(new WavFile(fd, path));
+  unsigned char header[kHeaderBytes] = {};
+  std::memcpy(header, "RIFF", 4);
+  Put32(header + 4, 36);
+  std::memcpy(header + 8, "WAVEfmt ", 8);
+  Put32(header + 16, 16);
+  Put16(header + 20, 1);       // PCM
+  Put16(header + 22, 1);       // mono
+  Put32(header + 24, 8000);    // samples per second
+  Put32(header + 28, 16000);   // bytes per second
+  Put16(header + 32, 2);       // bytes per sample
+  Put16(header + 34, 16);      // bits per sample
+  std::memcpy(header + 36, "data", 4);
+  Put32(header + 40, 0);
+  if (!WriteAll(fd, header, sizeof header, -1)) {
+    *error = std::strerror(errno ? errno : ENOSPC);
+    return nullptr;
+  }
+  return file;
+}
+
+WavFile::~WavFile() { close(fd_); }
+
+void WavFile::Append(const char* data, std::size_t bytes) {
+  if (bytes > kMaxDataBytes - dataBytes_) bytes = kMaxDataBytes - dataBytes_;
+  if (bytes == 0) return;
+  if (!WriteAll(fd_, data, bytes, -1)) {
+    ReportWriteError();
+    return;
+  }
+  dataBytes_ += static_cast<std::uint32_t>(bytes);
+}
+
+void WavFile::UpdateHeader() {
+  unsigned char size[4];
+  Put32(size, 36 + dataBytes_);
+  bool ok = WriteAll(fd_, size, 4, 4);
+  Put32(size, dataBytes_);
+  ok = ok && WriteAll(fd_, size, 4, 40);
+  if (!ok) ReportWriteError();
+}
+
+void WavFile::ReportWriteError() {
+  if (reported_) return;
+  reported_ = true;
+  std::fprintf(stderr, "keylark: cannot write the sound file %s: %s\n", path_.c_str(),
+               std::strerror(errno ? errno : ENOSPC));
+}
