@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,10 +19,6 @@
 #include <sys/resource.h>
 
 namespace {
-// The regional settings come from the environment and are read once: an English (US) locale,
-// set before the QApplication is created.
-[[maybe_unused]] const bool kEnglishLocale = [] { return setenv("LC_ALL", "en_US.UTF-8", 1) == 0; }();
-
 const char* const kLogName = "200903070905.LOG";
 const char* const kHeader = "Log for MYCALL on 7 Mar 2009 09:05";
 
@@ -38,6 +35,8 @@ class CloseTest : public MainFormFixture {
  protected:
   void SetUp() override {
     QApplication::setQuitOnLastWindowClosed(false);
+    // The regional settings of an English (US) user: "9:05 AM", "Mar" and ':'.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The program's main gives the application this title; the error box takes it as caption.
     QCoreApplication::setApplicationName(QStringLiteral("Keylark"));
     Start();
@@ -147,29 +146,35 @@ TEST_F(CloseTest, ThreeContactsMakeANineLineFile) {
 }
 
 TEST_F(CloseTest, TheHeaderTakesTheOwnCallAsTypedAndTheStartTime) {
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
   const struct {
     const char* ownCall;
     double savedAfterSeconds;
+    QLocale locale;
     const char* header;
+    const char* contactTime;
   } cases[] = {
-      {"MYCALL", 0, kHeader},
-      {"", 0, "Log for  on 7 Mar 2009 09:05"},
-      {"dl1abc", 0, "Log for dl1abc on 7 Mar 2009 09:05"},
-      {" K1A ", 0, "Log for  K1A  on 7 Mar 2009 09:05"},
+      {"MYCALL", 0, english, kHeader, "9:05 AM"},
+      {"", 0, english, "Log for  on 7 Mar 2009 09:05", "9:05 AM"},
+      {"dl1abc", 0, english, "Log for dl1abc on 7 Mar 2009 09:05", "9:05 AM"},
+      {" K1A ", 0, english, "Log for  K1A  on 7 Mar 2009 09:05", "9:05 AM"},
       // Saved the next day, long past the contest's hour: header and name keep the start.
-      {"MYCALL", 26 * 3600, kHeader},
+      {"MYCALL", 26 * 3600, english, kHeader, "9:05 AM"},
+      // The locale's month name, one byte a character.
+      {"MYCALL", 0, QLocale(QLocale::German, QLocale::Germany), "Log for MYCALL on 7 M\xe4rz 2009 09:05", "09:05"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.ownCall);
+    SCOPED_TRACE(c.header);
+    QLocale::setDefault(c.locale);
     Restart();
     LogContacts({"K1A"});
     form->edUrCall->setText(QString::fromLatin1(c.ownCall));
     clock.AdvanceSeconds(c.savedAfterSeconds);
     std::filesystem::remove(LogPath());
     ASSERT_TRUE(CloseWith(ClickButton("&Yes")));
-    const std::string written = ReadFile(LogPath());
-    EXPECT_EQ(written, Caption() + "\r\n\r\n" + c.header + "\r\n\r\n" + "   1 9:05 AM K1A        599 599 JP42LR\r\n\r\n" +
-                           "1 contacts. Rate: 120 contacts / hr. Time remaining: 60 mins.\r\n");
+    EXPECT_EQ(ReadFile(LogPath()), Caption() + "\r\n\r\n" + c.header + "\r\n\r\n" + "   1 " + c.contactTime +
+                                       " K1A        599 599 JP42LR\r\n\r\n" +
+                                       "1 contacts. Rate: 120 contacts / hr. Time remaining: 60 mins.\r\n");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,10 +15,6 @@
 #include <optional>
 
 namespace {
-// The regional settings come from the environment and are read once: an English (US) locale,
-// whose short time is "9:05 AM", set before the QApplication is created.
-[[maybe_unused]] const bool kEnglishLocale = [] { return setenv("LC_ALL", "en_US.UTF-8", 1) == 0; }();
-
 // The texts Tune prepares for K1A with CQ template 0, report 0 and answer 0.
 const char* const kCQ = "TEST TEST DE K1A K1A ";
 const char* const kLocator = "JP42LR";
@@ -28,6 +25,8 @@ class TimerTest : public MainFormFixture {
  protected:
   void SetUp() override {
     QApplication::setQuitOnLastWindowClosed(false);
+    // The regional settings of an English (US) user: "9:05 AM", "Mar" and ':'.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Create();
     // Ticks come from the test alone; the timer stays enabled so that its stop can be seen.
     form->Timer->start(3600 * 1000);
