@@ -15,4 +15,8 @@ if(TARGET sender AND TARGET vcl_forms AND TARGET utils AND TARGET stringhl)
     LIBS mainform vcl_test_support)
   keylark_add_test(Keylark_restart_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/Keylark_restart_test.cpp
     LIBS mainform)
+  keylark_add_test(MainFormTimer_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/MainFormTimer_test.cpp
+    LIBS mainform vcl_test_support)
+  keylark_add_test(MainFormClose_test QT SOURCES ${PROJECT_SOURCE_DIR}/tests/MainFormClose_test.cpp
+    LIBS mainform vcl_test_support)
 endif()

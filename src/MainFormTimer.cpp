@@ -90,8 +90,10 @@ void TMorseMain::TimerTimer() {
 void TMorseMain::LogContact() {
   edReply->clear();
   const TDateTime now = Clock.Now();
-  const double elapsedDays = now - StartTime;
-  const int minutesRemaining = 60 - static_cast<int>(std::trunc(elapsedDays * 1440.0));
+  // Both times are whole milliseconds; their difference in days is not exact in floating point
+  // (an hour may come out a hair short of 60 minutes), so the clock counts in milliseconds.
+  const std::int64_t elapsedMs = std::llround((now - StartTime) * MSecsPerDay);
+  const std::int64_t minutesRemaining = 60 - elapsedMs / 60000;
   const int n = lbLog->count() + 1;
 
   lbLog->addItem(ToQString(PadLeft(std::to_string(n), 4) + " " + ShortTimeString(now, QLocale()) +
@@ -100,9 +102,11 @@ void TMorseMain::LogContact() {
   lbLog->selectionModel()->setCurrentIndex(lbLog->indexFromItem(line), QItemSelectionModel::NoUpdate);
   lbLog->scrollToItem(line);
 
-  // A clock set back to the start (or before it) shows a rate of 0 rather than divide by 0.
+  // n / E / 24 with E in days, as one division of whole numbers so that a half stays a half
+  // and rounds to even. A clock set back to the start shows a rate of 0 rather than divide by 0.
   const std::int64_t rate =
-      elapsedDays > 0 ? static_cast<std::int64_t>(std::nearbyint(n / elapsedDays / 24.0)) : 0;
+      elapsedMs != 0 ? static_cast<std::int64_t>(std::nearbyint(n * 3600000.0 / static_cast<double>(elapsedMs)))
+                     : 0;
   SetSimpleText(std::to_string(n) + " contacts. Rate: " + std::to_string(rate) +
                 " contacts / hr. Time remaining: " + std::to_string(minutesRemaining) + " mins.");
   WorkedCalls.push_back(StationCall);

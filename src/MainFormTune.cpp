@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 const char* const kCQTemplates[7] = {
@@ -74,9 +75,10 @@ void TMorseMain::TuneClick() {
 
   const int exchangeKind = cbExchange->currentIndex();
   if (exchangeKind == 0) {
-    // Whole ten-second periods since the start; a clock set back counts as the start itself.
-    const double periods = std::trunc((Clock.Now() - StartTime) * 8640.0);
-    const int n = periods <= 0 ? 0 : periods >= INT_MAX - 1001 ? INT_MAX - 1001 : static_cast<int>(periods);
+    // Whole ten-second periods since the start, counted in whole milliseconds as the contest
+    // clock is; a clock set back counts as the start itself.
+    const std::int64_t periods = std::llround((Clock.Now() - StartTime) * MSecsPerDay) / 10000;
+    const int n = periods <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>(periods, INT_MAX - 1001));
     ExchangeText = std::to_string(1001 + Rng.Random(n)).substr(1);
   } else if (exchangeKind == 1) {
     ExchangeText.clear();

@@ -130,10 +130,11 @@ TEST_F(TuneTest, SerialNumbers) {
     const char* reportText;
   } cases[] = {
       {0, 0, 0, 0, "001", " 599 001"},
-      {15, 1, 0, 1, "001", " 5NN 001"},
-      {3605, 360, 359, 0, "360", " 599 360"},  // minute 60; clear of the boundary, as times are days in floating point
-      {3605, 360, 89, 2, "090", " 5NN TNT"},      // the cut numbers; the exchange keeps its digits
-      {3605, 360, 98, 2, "099", " 5NN TNN"},
+      {19.999, 1, 0, 1, "001", " 5NN 001"},
+      {20, 2, 1, 0, "002", " 599 002"},
+      {3600, 360, 359, 0, "360", " 599 360"},  // minute 60
+      {3600, 360, 89, 2, "090", " 5NN TNT"},      // the cut numbers; the exchange keeps its digits
+      {3600, 360, 98, 2, "099", " 5NN TNN"},
       {10005, 1000, 999, 0, "000", " 599 000"},   // after 10,000 s: the last three digits of 2000
       {25 * 3600 + 5, 9000, 8999, 2, "0000", " 5NN TTT0"},  // four digits; only three are cut
       {-3600, 0, 0, 0, "001", " 599 001"},        // a clock set back counts as the start
