@@ -11,4 +11,4 @@ xvfb=$!
 sleep 1
 export DISPLAY=:97 KEYLARK_REGISTRY="$tmp/registry.reg" KEYLARK_AUDIO=none
 unset QT_QPA_PLATFORM
-build/startup_bench "$@" -- "$PWD/build/keylark"
+build/bench/startup_bench "$@" -- "$PWD/build/keylark"
