@@ -122,7 +122,9 @@ TEST_F(PulseDeviceTest, PlaysEveryBufferInOrderWithoutGapsAndHandsEachBackWhenPl
   ASSERT_EQ(Open(), MMSYSERR_NOERROR);
   ASSERT_TRUE(log.WaitFor([&] { return log.Count(MM_WOM_DONE) == 6; }, 8000));
   const Samples recording = RecordingAfterMoreMs(300);
+  EXPECT_EQ(pulse.StreamCount(), 1);
   Close({&headers[0], &headers[1]});
+  EXPECT_EQ(pulse.StreamCount(), 0) << "no stream stays open while nothing is sent";
 
   Samples all;
   for (const Samples& p : pieces) all.insert(all.end(), p.begin(), p.end());
