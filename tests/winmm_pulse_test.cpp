@@ -246,6 +246,23 @@ TEST(PulseDeviceOpening, UnreachableServerGivesNoDriverAtOnce) {
   if (old) setenv("PULSE_SERVER", saved.c_str(), 1); else unsetenv("PULSE_SERVER");
 }
 
+TEST(PulseDeviceOpening, ServerThatAnswersNothingFailsTheOpeningWithinItsBound) {
+  PrivatePulse pulse;
+  ASSERT_TRUE(pulse.Started()) << pulse.Error();
+  pulse.FreezeServer();
+  WaveOutApi api{std::make_shared<PulseWaveDriver>()};
+  MessageLog log;
+  const WAVEFORMATEX format = MorseFormat();
+  HWAVEOUT h = nullptr;
+  const auto start = Clock::now();
+  EXPECT_EQ(api.waveOutOpen(&h, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&log), 0,
+                            CALLBACK_WINDOW),
+            MMSYSERR_NODRIVER);
+  EXPECT_LT(Ms(Clock::now() - start), 3500);
+  log.Deliver();
+  EXPECT_TRUE(log.messages.empty());
+}
+
 TEST(PulseDeviceOpening, ServerWithoutSinkRefusesTheStream) {
   PrivatePulse pulse(/*withSink=*/false);
   ASSERT_TRUE(pulse.Started()) << pulse.Error();

@@ -227,6 +227,10 @@ void PrivatePulse::StopRecording() {
 
 void PrivatePulse::KillServer() { EndProcess(serverPid_); }
 
+void PrivatePulse::FreezeServer() {
+  if (serverPid_ > 0) kill(serverPid_, SIGSTOP);
+}
+
 void PrivatePulse::ReadRecording(int fd) {
   char chunk[4096];
   for (;;) {

@@ -51,6 +51,8 @@ class PrivatePulse {
 
   // Ends the server at once (SIGKILL): its clients see the connection go.
   void KillServer();
+  // Stops the server without ending it (SIGSTOP): it takes connections and answers nothing.
+  void FreezeServer();
 
  private:
   void ReadRecording(int fd);
