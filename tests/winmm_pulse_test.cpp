@@ -122,7 +122,9 @@ TEST_F(PulseDeviceTest, PlaysEveryBufferInOrderWithoutGapsAndHandsEachBackWhenPl
   ASSERT_EQ(Open(), MMSYSERR_NOERROR);
   ASSERT_TRUE(log.WaitFor([&] { return log.Count(MM_WOM_DONE) == 6; }, 8000));
   const Samples recording = RecordingAfterMoreMs(300);
+  EXPECT_EQ(pulse.StreamCount(), 1);
   Close({&headers[0], &headers[1]});
+  EXPECT_EQ(pulse.StreamCount(), 0) << "no stream stays open while nothing is sent";
 
   Samples all;
   for (const Samples& p : pieces) all.insert(all.end(), p.begin(), p.end());
@@ -242,6 +244,23 @@ TEST(PulseDeviceOpening, UnreachableServerGivesNoDriverAtOnce) {
   log.Deliver();
   EXPECT_TRUE(log.messages.empty());
   if (old) setenv("PULSE_SERVER", saved.c_str(), 1); else unsetenv("PULSE_SERVER");
+}
+
+TEST(PulseDeviceOpening, ServerThatAnswersNothingFailsTheOpeningWithinItsBound) {
+  PrivatePulse pulse;
+  ASSERT_TRUE(pulse.Started()) << pulse.Error();
+  pulse.FreezeServer();
+  WaveOutApi api{std::make_shared<PulseWaveDriver>()};
+  MessageLog log;
+  const WAVEFORMATEX format = MorseFormat();
+  HWAVEOUT h = nullptr;
+  const auto start = Clock::now();
+  EXPECT_EQ(api.waveOutOpen(&h, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&log), 0,
+                            CALLBACK_WINDOW),
+            MMSYSERR_NODRIVER);
+  EXPECT_LT(Ms(Clock::now() - start), 3500);
+  log.Deliver();
+  EXPECT_TRUE(log.messages.empty());
 }
 
 TEST(PulseDeviceOpening, ServerWithoutSinkRefusesTheStream) {

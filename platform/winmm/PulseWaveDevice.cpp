@@ -7,10 +7,14 @@ namespace {
 
 constexpr std::uint32_t kBytesPerSecond = 16000;
 // The server holds about this much of our sound: the sink's latency and the stream's buffer
-// together. It bounds the delay of the first sample and of a reset, and it is what covers a
-// late wake-up of our thread; buffers of a few milliseconds drop out on a busy desktop.
-constexpr std::uint32_t kTargetLatencyMs = 60;
-constexpr std::uint32_t kRequestMs = 10;  // the server asks for more in steps of this
+// together. The server gives the sink (200 - 2 * 75) / 2 = 25 ms of it, which is what delays the
+// first sample; the rest covers a late wake-up of our thread (buffers of a few milliseconds drop
+// out on a busy desktop). A reset does not wait for it: it removes the stream.
+constexpr std::uint32_t kTargetLatencyMs = 200;
+// The server asks for more in steps of this: few, large requests cost little CPU.
+constexpr std::uint32_t kRequestMs = 75;
+// Between two answers of the server, the playback time is interpolated from the last one.
+constexpr pa_usec_t kTimingRefreshUs = PA_USEC_PER_SEC;
 constexpr pa_usec_t kMinCheckUs = 2000;
 
 constexpr std::uint32_t BytesForMs(std::uint32_t ms) { return ms * kBytesPerSecond / 1000; }
@@ -116,13 +120,23 @@ void PulseWaveDevice::OnWriteRequest(pa_stream*, std::size_t, void* self) {
   static_cast<PulseWaveDevice*>(self)->Feed();
 }
 
-void PulseWaveDevice::OnTimingUpdate(pa_stream*, void* self) {
-  static_cast<PulseWaveDevice*>(self)->CheckPlayed();
+void PulseWaveDevice::OnTimingUpdate(pa_stream*, int, void* self) {
+  auto* device = static_cast<PulseWaveDevice*>(self);
+  pa_operation_unref(device->timing_);
+  device->timing_ = nullptr;
+  device->timingAtUs_ = pa_rtclock_now();
+  device->CheckPlayed();
 }
 
 void PulseWaveDevice::OnCheckTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*,
                                    void* self) {
-  static_cast<PulseWaveDevice*>(self)->CheckPlayed();
+  auto* device = static_cast<PulseWaveDevice*>(self);
+  device->checkArmed_ = false;
+  if (pa_rtclock_now() - device->timingAtUs_ > kTimingRefreshUs) {
+    device->RequestTiming();
+  } else {
+    device->CheckPlayed();
+  }
 }
 
 void PulseWaveDevice::OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*,
@@ -138,15 +152,15 @@ bool PulseWaveDevice::CreateStream() {
   if (stream_ == nullptr) return false;
   pa_stream_set_state_callback(stream_, &PulseWaveDevice::OnStreamState, this);
   pa_stream_set_write_callback(stream_, &PulseWaveDevice::OnWriteRequest, this);
-  pa_stream_set_latency_update_callback(stream_, &PulseWaveDevice::OnTimingUpdate, this);
   pa_buffer_attr attr;
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = BytesForMs(kTargetLatencyMs);
   attr.prebuf = static_cast<std::uint32_t>(-1);
   attr.minreq = BytesForMs(kRequestMs);
   attr.fragsize = static_cast<std::uint32_t>(-1);
-  const auto flags = static_cast<pa_stream_flags_t>(
-      PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+  // No automatic timing updates: the device asks for the position only when a buffer ends.
+  const auto flags =
+      static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING);
   if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
     pa_stream_unref(stream_);
     stream_ = nullptr;
@@ -157,16 +171,16 @@ bool PulseWaveDevice::CreateStream() {
 }
 
 void PulseWaveDevice::DropStream() {
-  if (checkTimer_ != nullptr) pa_context_rttime_restart(context_, checkTimer_, PA_USEC_INVALID);
-  if (drain_ != nullptr) {
-    pa_operation_cancel(drain_);
-    pa_operation_unref(drain_);
-    drain_ = nullptr;
+  ArmCheck(PA_USEC_INVALID);
+  for (pa_operation** op : {&drain_, &timing_}) {
+    if (*op == nullptr) continue;
+    pa_operation_cancel(*op);
+    pa_operation_unref(*op);
+    *op = nullptr;
   }
   if (stream_ == nullptr) return;
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
   pa_stream_set_write_callback(stream_, nullptr, nullptr);
-  pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
   pa_stream_disconnect(stream_);
   pa_stream_unref(stream_);
   stream_ = nullptr;
@@ -194,27 +208,26 @@ void PulseWaveDevice::Feed() {
   // All we have is with the server: a drain plays it even when it is less than the prebuffer,
   // and tells us when its last sample has been played.
   if (wrote && writtenByte_ >= endByte) RequestDrain();
-  if (wrote) CheckPlayed();
+  if (wrote && !checkArmed_) CheckPlayed();
 }
 
 void PulseWaveDevice::CheckPlayed() {
   if (stream_ == nullptr || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
   pa_usec_t playedUs = 0;
   if (pa_stream_get_time(stream_, &playedUs) < 0) {
-    ArmCheck(10000);  // no timing from the server yet
+    RequestTiming();  // nothing from the server yet
     return;
   }
   const std::uint64_t streamBytes = (playedUs * kBytesPerSecond / PA_USEC_PER_SEC) & ~std::uint64_t{1};
   // Past the end of what the server has, the playback time stops or runs on by interpolation:
   // only the drain finishes the buffer that ends there.
-  const std::uint64_t endByte = QueuedEndByte();
-  const std::uint64_t limit = writtenByte_ >= endByte && writtenByte_ > 0 ? writtenByte_ - 1
-                                                                          : writtenByte_;
+  const bool allWritten = writtenByte_ >= QueuedEndByte();
+  const std::uint64_t limit = allWritten && writtenByte_ > 0 ? writtenByte_ - 1 : writtenByte_;
   const std::uint64_t played = std::min(streamStartByte_ + streamBytes, limit);
   FinishPlayedUpTo(played);
   std::uint64_t headEnd = 0;
-  if (!HeadEndByte(&headEnd)) {
-    ArmCheck(PA_USEC_INVALID);
+  if (!HeadEndByte(&headEnd) || (allWritten && headEnd >= writtenByte_)) {
+    ArmCheck(PA_USEC_INVALID);  // nothing queued, or only the drain can finish it
     return;
   }
   const pa_usec_t waitUs =
@@ -222,7 +235,13 @@ void PulseWaveDevice::CheckPlayed() {
   ArmCheck(std::max(waitUs, kMinCheckUs));
 }
 
+void PulseWaveDevice::RequestTiming() {
+  if (timing_ != nullptr || stream_ == nullptr) return;
+  timing_ = pa_stream_update_timing_info(stream_, &PulseWaveDevice::OnTimingUpdate, this);
+}
+
 void PulseWaveDevice::ArmCheck(pa_usec_t delayUs) {
+  checkArmed_ = delayUs != PA_USEC_INVALID;
   const pa_usec_t at = delayUs == PA_USEC_INVALID ? PA_USEC_INVALID : pa_rtclock_now() + delayUs;
   if (checkTimer_ == nullptr) {
     if (at == PA_USEC_INVALID) return;

@@ -5,8 +5,9 @@
 // Threads: a pa_threaded_mainloop thread runs the server's callbacks. When the server asks for
 // more, it feeds the stream from the queued buffers (a few tens of milliseconds ahead, never a
 // whole buffer, so that a reset silences at once). It hands a buffer back once the stream's
-// playback time has passed the buffer's last sample; the last buffer before the stream runs dry,
-// whose end no playback time reaches, comes back when the server reports it drained. The GUI-thread hooks take the mainloop's
+// playback time has passed the buffer's last sample: it sleeps until the first queued buffer
+// should end and then looks (asking the server at most once a second). The last buffer before the stream runs dry, whose end no
+// playback time reaches, comes back when the server reports the stream drained. The GUI-thread hooks take the mainloop's
 // lock; the order is always the mainloop's lock first, then the queue's.
 #include "WaveOutDevice.h"
 
@@ -31,7 +32,7 @@ class PulseWaveDevice : public WaveOutDevice {
   static void OnContextState(pa_context* context, void* self);
   static void OnStreamState(pa_stream* stream, void* self);
   static void OnWriteRequest(pa_stream* stream, std::size_t bytes, void* self);
-  static void OnTimingUpdate(pa_stream* stream, void* self);
+  static void OnTimingUpdate(pa_stream* stream, int success, void* self);
   static void OnCheckTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
   static void OnDrained(pa_stream* stream, int success, void* self);
   static void OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
@@ -41,6 +42,7 @@ class PulseWaveDevice : public WaveOutDevice {
   void DropStream();
   void Feed();
   void CheckPlayed();
+  void RequestTiming();
   void ArmCheck(pa_usec_t delayUs);
   void RequestDrain();
   void GoLost();
@@ -50,6 +52,9 @@ class PulseWaveDevice : public WaveOutDevice {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   pa_time_event* checkTimer_ = nullptr;
+  pa_operation* timing_ = nullptr;     // a pending request for the server's playback position
+  bool checkArmed_ = false;
+  pa_usec_t timingAtUs_ = 0;           // when the server last told the playback position
   pa_operation* drain_ = nullptr;      // the server tells when all it had has been played
   std::uint64_t drainByte_ = 0;        // queue position that the pending drain covers
   bool connecting_ = true;  // Connect waits for the server

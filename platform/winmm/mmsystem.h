@@ -103,12 +103,29 @@ class WaveOutApi {
   // An unknown value is reported on stderr in one line and the default is used.
   static std::unique_ptr<WaveOutApi> FromEnvironment();
 
+  // Device WAVE_MAPPER (or 0), signed 16-bit mono PCM at 8000 Hz (else WAVERR_BADFORMAT),
+  // CALLBACK_WINDOW with a QObject* as dwCallback. Returns 0 once the device can play, with the
+  // handle stored, and then posts MM_WOM_OPEN; otherwise an error code, *phwo null and nothing
+  // posted: MMSYSERR_NODRIVER when no sound server answers (or KEYLARK_AUDIO=none),
+  // MMSYSERR_NOTENABLED when the server refuses the stream or the WAV file cannot be created,
+  // MMSYSERR_ALLOCATED when the file or test device is open already. Waits at most 3 s.
   MMRESULT waveOutOpen(HWAVEOUT* phwo, UINT uDeviceID, const WAVEFORMATEX* pwfx,
                        DWORD_PTR dwCallback, DWORD_PTR dwInstance, DWORD fdwOpen);
   MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh);
+  // Queues a prepared header behind the others (WAVERR_UNPREPARED otherwise). Its MM_WOM_DONE
+  // follows once its last sample has been played; WHDR_DONE is set and WHDR_INQUEUE cleared
+  // before the post. A buffer of 0 bytes comes back as soon as the ones ahead of it have (at once
+  // when none is queued). Once the sound server has gone away, every queued buffer has been handed
+  // back and writes fail with MMSYSERR_NODRIVER; reset, unprepare and close still work.
   MMRESULT waveOutWrite(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh);
+  // Silences at once, dropping what has not been played, and hands back every queued buffer,
+  // each with its MM_WOM_DONE, posted before this returns.
   MMRESULT waveOutReset(HWAVEOUT hwo);
+  // WAVERR_STILLPLAYING while the header is queued.
   MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh);
+  // WAVERR_STILLPLAYING while buffers are queued; otherwise closes, posts MM_WOM_CLOSE (after
+  // every MM_WOM_DONE of the device) and the handle is no longer valid. Any function given an
+  // unknown or closed handle returns MMSYSERR_INVALHANDLE.
   MMRESULT waveOutClose(HWAVEOUT hwo);
 
  private:

@@ -1,11 +1,13 @@
 #include "PrivatePulse.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -105,8 +107,7 @@ PrivatePulse::PrivatePulse(bool withSink) {
     return;
   }
 
-  std::vector<std::string> clientEnv = env;
-  clientEnv.push_back("PULSE_SERVER=" + address_);
+  const std::vector<std::string> clientEnv = ClientEnvironment();
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   for (;;) {
     pid_t pactl = Spawn({"pactl", "info"}, clientEnv, -1, dir_ + "/pactl.log");
@@ -155,19 +156,55 @@ bool PrivatePulse::StartRecording() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   // A short latency: with the default the monitor loses the start of a new stream.
-  const std::vector<std::string> env = {
-      "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
-      "HOME=" + dir_ + "/home", "XDG_RUNTIME_DIR=" + dir_ + "/run", "PULSE_SERVER=" + address_};
   parecPid_ = Spawn({"parec", "--latency-msec=10", "--format=s16le", "--rate=8000",
                      "--channels=1", "-d", "keylark.monitor"},
-                    env, fds[1], dir_ + "/parec.log");
+                    ClientEnvironment(), fds[1], dir_ + "/parec.log");
   close(fds[1]);
   if (parecPid_ < 0) {
     close(fds[0]);
     return false;
   }
   reader_ = std::thread(&PrivatePulse::ReadRecording, this, fds[0]);
+  pthread_setname_np(reader_.native_handle(), kReaderThreadName);
   return WaitForSamples(1, 5000);
+}
+
+std::size_t PrivatePulse::RecordedCount() const {
+  std::scoped_lock lock(recordingMutex_);
+  return recording_.size() / 2;
+}
+
+std::chrono::steady_clock::time_point PrivatePulse::ArrivalOf(std::size_t index) const {
+  std::scoped_lock lock(recordingMutex_);
+  const auto it = std::upper_bound(
+      arrivals_.begin(), arrivals_.end(), index,
+      [](std::size_t i, const auto& arrival) { return i < arrival.first; });
+  return it == arrivals_.end() ? Clock::now() : it->second;
+}
+
+int PrivatePulse::StreamCount() const {
+  if (!Started()) return -1;
+  const std::string listPath = dir_ + "/sink-inputs.txt";
+  const int out = open(listPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) return -1;
+  pid_t pactl = Spawn({"pactl", "list", "short", "sink-inputs"}, ClientEnvironment(), out,
+                      dir_ + "/pactl.log");
+  close(out);
+  int status = -1;
+  if (pactl < 0 || waitpid(pactl, &status, 0) != pactl || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  std::ifstream in(listPath);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) lines += !line.empty();
+  return lines;
+}
+
+std::vector<std::string> PrivatePulse::ClientEnvironment() const {
+  return {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+          "HOME=" + dir_ + "/home", "XDG_RUNTIME_DIR=" + dir_ + "/run",
+          "PULSE_SERVER=" + address_};
 }
 
 bool PrivatePulse::WaitForSamples(std::size_t count, int timeoutMs) const {
@@ -190,6 +227,10 @@ void PrivatePulse::StopRecording() {
 
 void PrivatePulse::KillServer() { EndProcess(serverPid_); }
 
+void PrivatePulse::FreezeServer() {
+  if (serverPid_ > 0) kill(serverPid_, SIGSTOP);
+}
+
 void PrivatePulse::ReadRecording(int fd) {
   char chunk[4096];
   for (;;) {
@@ -199,6 +240,7 @@ void PrivatePulse::ReadRecording(int fd) {
     {
       std::scoped_lock lock(recordingMutex_);
       recording_.insert(recording_.end(), chunk, chunk + n);
+      arrivals_.emplace_back(recording_.size() / 2, Clock::now());
     }
     recordingGrew_.notify_all();
   }

@@ -8,6 +8,7 @@
 // dies. Not thread-safe apart from the recording, which a thread of its own reads.
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -35,16 +36,28 @@ class PrivatePulse {
   bool StartRecording();
   // The samples recorded so far.
   std::vector<std::int16_t> Recorded() const;
+  std::size_t RecordedCount() const;
+  // When the sample at index reached this process (the end of the recording if not yet).
+  std::chrono::steady_clock::time_point ArrivalOf(std::size_t index) const;
   // Waits until at least count samples have been recorded, for at most timeoutMs.
   bool WaitForSamples(std::size_t count, int timeoutMs) const;
   void StopRecording();
 
+  // Playback streams open on the server now (pactl list short sink-inputs); -1 if unknown.
+  int StreamCount() const;
+
+  // The recording's reader thread carries this name (to tell its CPU time from the program's).
+  static constexpr const char* kReaderThreadName = "keylark-parec";
+
   // Ends the server at once (SIGKILL): its clients see the connection go.
   void KillServer();
+  // Stops the server without ending it (SIGSTOP): it takes connections and answers nothing.
+  void FreezeServer();
 
  private:
   void ReadRecording(int fd);
   std::string ServerLog() const;
+  std::vector<std::string> ClientEnvironment() const;
 
   std::string dir_;
   std::string address_;
@@ -57,4 +70,6 @@ class PrivatePulse {
   mutable std::mutex recordingMutex_;
   mutable std::condition_variable recordingGrew_;
   std::vector<char> recording_;
+  // For each read from parec: the sample count after it, and when it came.
+  std::vector<std::pair<std::size_t, std::chrono::steady_clock::time_point>> arrivals_;
 };

@@ -1,0 +1,4 @@
+# The pulse device against a private PulseAudio server: latency, CPU, gaps. A plain program:
+#   winmm_bench [--seconds=N]   (default 20 s of continuous sending)
+add_executable(winmm_bench ${CMAKE_CURRENT_LIST_DIR}/winmm_bench.cpp)
+target_link_libraries(winmm_bench PRIVATE winmm keylark_private_pulse Qt6::Core)

@@ -1,0 +1,346 @@
+// The pulse device against a private PulseAudio server with a null sink:
+//  - latency from waveOutOpen to the first sample at the sink (from the monitor's recording),
+//  - CPU seconds of this program per minute of sound while it sends Morse continuously at 60 wpm
+//    in two buffers as the player does, beside the sound server's own,
+//  - CPU while the program only waits for a playing buffer to come back (as StopSending does),
+//  - gap samples and dropouts of the whole continuous run, compared sample by sample.
+#include "PrivatePulse.h"
+#include "PulseWaveDriver.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Samples = std::vector<std::int16_t>;
+constexpr int kRate = 8000;
+constexpr int kDotSamples = kRate * 1200 / 60 / 1000;  // 60 wpm: a dot lasts 20 ms
+constexpr std::size_t kBufferSamples = 56000;           // the player's 7 s buffers
+constexpr UINT kHdrSize = sizeof(WAVEHDR);
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// CPU seconds of the threads of a process (from each thread's schedstat, in nanoseconds),
+// leaving out the threads named `leaveOut`.
+double ThreadsCpuSeconds(const std::string& proc, const std::string& leaveOut = "") {
+  double total = 0;
+  DIR* tasks = opendir((proc + "/task").c_str());
+  if (tasks == nullptr) return 0;
+  while (dirent* e = readdir(tasks)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string task = proc + "/task/" + e->d_name;
+    std::ifstream comm(task + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (!leaveOut.empty() && name == leaveOut) continue;
+    std::ifstream stat(task + "/schedstat");
+    double ns = 0;
+    if (stat >> ns) total += ns / 1e9;
+  }
+  closedir(tasks);
+  return total;
+}
+
+// This program's CPU time, less the recording's reader thread, which only the benchmark has.
+double GuiThreadCpuSeconds() {
+  std::ifstream stat("/proc/self/task/" + std::to_string(getpid()) + "/schedstat");
+  double ns = 0;
+  stat >> ns;
+  return ns / 1e9;
+}
+
+struct CpuMark {
+  double program = ThreadsCpuSeconds("/proc/self", PrivatePulse::kReaderThreadName);
+  double gui = GuiThreadCpuSeconds();
+  double server;
+  Clock::time_point at = Clock::now();
+  explicit CpuMark(pid_t serverPid)
+      : server(ThreadsCpuSeconds("/proc/" + std::to_string(serverPid))) {}
+};
+
+// Receives the device's notifications and hands each to the current handler; a wait in
+// RunUntil ends from here, so the program sleeps while it waits, as the player does.
+class Window : public QObject {
+ public:
+  std::function<void(UINT, WAVEHDR*)> onMessage;
+  std::function<void()> afterMessage;
+  bool event(QEvent* e) override {
+    if (e->type() != WaveOutMessage::EventType()) return QObject::event(e);
+    const auto* m = static_cast<WaveOutMessage*>(e);
+    if (onMessage) onMessage(m->Msg, m->Header);
+    if (afterMessage) afterMessage();
+    return true;
+  }
+};
+
+void RunUntil(Window& window, const std::function<bool()>& done, int timeoutMs) {
+  if (done()) return;
+  QEventLoop loop;
+  window.afterMessage = [&] {
+    if (done()) loop.quit();
+  };
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  window.afterMessage = nullptr;
+}
+
+// Morse at 60 wpm; the silences carry a faint non-zero pattern so that a gap shows in the
+// recording as zeros.
+class MorseSource {
+ public:
+  std::size_t Render(std::int16_t* out) {
+    static const char* const kCodes[] = {".-",   "-...", "-.-.", "-..",  ".",    "..-.", "--.",
+                                         "....", "..",   ".---", "-.-",  ".-..", "--",   "-.",
+                                         "---",  ".--.", "--.-", ".-.",  "...",  "-",    "..-",
+                                         "...-", ".--",  "-..-", "-.--", "--..", ""};
+    const char* code = kCodes[std::uniform_int_distribution<int>(0, 26)(random_)];
+    std::size_t n = 0;
+    for (const char* e = code; *e; ++e) {
+      n += Tone(out + n, (*e == '-' ? 3 : 1) * kDotSamples);
+      n += Quiet(out + n, kDotSamples);
+    }
+    n += Quiet(out + n, (*code ? 2 : 4) * kDotSamples);  // character gap, or a word space
+    return n;
+  }
+
+ private:
+  std::size_t Tone(std::int16_t* out, int count) {
+    for (int i = 0; i < count; ++i, ++phase_) {
+      const auto v = static_cast<std::int16_t>(std::lround(8000 * std::sin(phase_ * 2 * M_PI * 700 / kRate)));
+      out[i] = v != 0 ? v : 1;
+    }
+    return count;
+  }
+  std::size_t Quiet(std::int16_t* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = static_cast<std::int16_t>(1 + (random_() & 3));
+    return count;
+  }
+  std::mt19937 random_{1};
+  long phase_ = 0;
+};
+
+HWAVEOUT Open(WaveOutApi& api, Window& window) {
+  const WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+  HWAVEOUT h = nullptr;
+  const MMRESULT r = api.waveOutOpen(&h, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&window),
+                                     0, CALLBACK_WINDOW);
+  if (r != MMSYSERR_NOERROR) std::fprintf(stderr, "waveOutOpen failed: %u\n", r);
+  return h;
+}
+
+void MeasureLatency(PrivatePulse& pulse, WaveOutApi& api, Window& window) {
+  std::vector<double> latenciesMs, openMs;
+  Samples tone(800);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(3000 + i);
+  for (int trial = 0; trial < 10; ++trial) {
+    WAVEHDR header{};
+    bool closed = false, done = false;
+    HWAVEOUT h = nullptr;
+    window.onMessage = [&](UINT msg, WAVEHDR*) {
+      if (msg == MM_WOM_OPEN) {
+        header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * 2), 0, 0, 0, 1, nullptr, 0};
+        api.waveOutPrepareHeader(h, &header, kHdrSize);
+        api.waveOutWrite(h, &header, kHdrSize);
+      } else if (msg == MM_WOM_DONE) {
+        done = true;
+      } else if (msg == MM_WOM_CLOSE) {
+        closed = true;
+      }
+    };
+    const std::size_t before = pulse.RecordedCount();
+    const auto start = Clock::now();
+    h = Open(api, window);
+    openMs.push_back(Seconds(Clock::now() - start) * 1000);
+    if (h == nullptr) return;
+    RunUntil(window, [&] { return done; }, 3000);
+    api.waveOutUnprepareHeader(h, &header, kHdrSize);
+    api.waveOutClose(h);
+    RunUntil(window, [&] { return closed; }, 1000);
+    pulse.WaitForSamples(pulse.RecordedCount() + 800, 2000);
+    const Samples rec = pulse.Recorded();
+    const auto first = std::find_if(rec.begin() + before, rec.end(), [](auto v) { return v != 0; });
+    if (first == rec.end()) continue;
+    // When the first sample reached us through the monitor: an upper bound of when the sink
+    // played it (the monitor adds its own 10 ms or so).
+    latenciesMs.push_back(Seconds(pulse.ArrivalOf(first - rec.begin()) - start) * 1000);
+  }
+  std::sort(latenciesMs.begin(), latenciesMs.end());
+  std::sort(openMs.begin(), openMs.end());
+  if (latenciesMs.empty()) {
+    std::printf("latency: no sound recorded\n");
+    return;
+  }
+  std::printf("latency waveOutOpen -> first sample at the sink (upper bound, %zu trials): "
+              "median %.1f ms, max %.1f ms (target <= 50); waveOutOpen itself: median %.1f ms, max %.1f ms\n",
+              latenciesMs.size(), latenciesMs[latenciesMs.size() / 2], latenciesMs.back(),
+              openMs[openMs.size() / 2], openMs.back());
+}
+
+// Walks the sent sound through the recording: zeros where sound was sent are gap samples.
+void CompareRecording(const Samples& sent, const Samples& rec, std::size_t from) {
+  auto j = static_cast<std::size_t>(
+      std::find_if(rec.begin() + from, rec.end(), [](auto v) { return v != 0; }) - rec.begin());
+  std::size_t i = 0, gapSamples = 0, dropouts = 0, wrong = 0;
+  bool inGap = false;
+  while (i < sent.size() && j < rec.size()) {
+    if (rec[j] == sent[i]) {
+      ++i, ++j;
+      inGap = false;
+    } else if (rec[j] == 0) {
+      ++gapSamples, ++j;
+      if (!inGap) ++dropouts;
+      inGap = true;
+    } else {
+      ++wrong, ++i, ++j;
+    }
+  }
+  const std::size_t missing = sent.size() - i;
+  std::printf("continuous run: %zu samples sent (%.1f s); gap samples %zu, dropouts %zu, "
+              "wrong samples %zu, missing at the end %zu\n",
+              sent.size(), sent.size() / double(kRate), gapSamples, dropouts, wrong, missing);
+}
+
+void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Window& window, double seconds,
+                      bool record) {
+  std::vector<std::int16_t> buffers[2] = {Samples(kBufferSamples), Samples(kBufferSamples)};
+  WAVEHDR headers[2] = {};
+  Samples sent;
+  sent.reserve(static_cast<std::size_t>(seconds * kRate) + kBufferSamples);
+  MorseSource morse;
+  const auto soundTarget = static_cast<std::size_t>(seconds * kRate);
+  int outstanding = 0;
+  bool closed = false;
+  HWAVEOUT h = nullptr;
+  auto queue = [&](int k) {
+    if (sent.size() >= soundTarget) return;
+    const std::size_t n = morse.Render(buffers[k].data());
+    sent.insert(sent.end(), buffers[k].begin(), buffers[k].begin() + n);
+    headers[k].dwBufferLength = DWORD(n * 2);
+    api.waveOutWrite(h, &headers[k], kHdrSize);
+    ++outstanding;
+  };
+  window.onMessage = [&](UINT msg, WAVEHDR* header) {
+    if (msg == MM_WOM_OPEN) {
+      for (int k = 0; k < 2; ++k) {
+        headers[k] = {reinterpret_cast<LPSTR>(buffers[k].data()), DWORD(kBufferSamples * 2), 0, 0, 0, 1, nullptr, 0};
+        api.waveOutPrepareHeader(h, &headers[k], kHdrSize);
+        queue(k);
+      }
+    } else if (msg == MM_WOM_DONE) {
+      --outstanding;
+      queue(header == &headers[0] ? 0 : 1);
+    } else if (msg == MM_WOM_CLOSE) {
+      closed = true;
+    }
+  };
+
+  const std::size_t recordedBefore = pulse.RecordedCount();
+  h = Open(api, window);
+  if (h == nullptr) return;
+  const CpuMark start(pulse.ServerPid());
+  RunUntil(window, [&] { return sent.size() >= soundTarget && outstanding == 0; },
+           static_cast<int>(seconds * 1000) + 20000);
+  const CpuMark end(pulse.ServerPid());
+  for (WAVEHDR& header : headers) api.waveOutUnprepareHeader(h, &header, kHdrSize);
+  api.waveOutClose(h);
+  RunUntil(window, [&] { return closed; }, 1000);
+
+  const double soundMinutes = sent.size() / double(kRate) / 60;
+  std::printf("sending %.1f s of Morse at 60 wpm (wall %.1f s, %s): program %.3f CPU-s per "
+              "minute of sound (target <= 0.2), sound server %.3f CPU-s per minute\n",
+              sent.size() / double(kRate), Seconds(end.at - start.at),
+              record ? "monitor recorded at 10 ms" : "no recording",
+              (end.program - start.program) / soundMinutes,
+              (end.server - start.server) / soundMinutes);
+  std::printf("streams open after the close: %d\n", pulse.StreamCount());
+  if (!record) return;
+  // The monitor may lag behind on a busy machine: wait until it has caught up.
+  pulse.WaitForSamples(recordedBefore + sent.size() + 1600, 10000);
+  CompareRecording(sent, pulse.Recorded(), recordedBefore);
+}
+
+void MeasureWaiting(PrivatePulse& pulse, WaveOutApi& api, Window& window) {
+  Samples tone(3 * kRate, 1000);
+  WAVEHDR header{};
+  bool done = false, closed = false;
+  HWAVEOUT h = nullptr;
+  window.onMessage = nullptr;
+  h = Open(api, window);
+  if (h == nullptr) return;
+  header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * 2), 0, 0, 0, 1, nullptr, 0};
+  api.waveOutPrepareHeader(h, &header, kHdrSize);
+  api.waveOutWrite(h, &header, kHdrSize);
+  // As StopSending waits: the event loop sleeps until the buffer that plays comes back.
+  const CpuMark start(pulse.ServerPid());
+  QEventLoop loop;
+  window.onMessage = [&](UINT msg, WAVEHDR*) {
+    if (msg == MM_WOM_DONE) {
+      done = true;
+      loop.quit();
+    }
+    if (msg == MM_WOM_CLOSE) closed = true;
+  };
+  QTimer::singleShot(6000, &loop, &QEventLoop::quit);
+  loop.exec();
+  const CpuMark end(pulse.ServerPid());
+  window.onMessage = [&](UINT msg, WAVEHDR*) {
+    if (msg == MM_WOM_CLOSE) closed = true;
+  };
+  api.waveOutUnprepareHeader(h, &header, kHdrSize);
+  api.waveOutClose(h);
+  RunUntil(window, [&] { return closed; }, 1000);
+  const double waited = Seconds(end.at - start.at);
+  std::printf("waiting %.2f s for the playing buffer (done: %s): program %.1f CPU-ms per second "
+              "(GUI thread %.2f, the rest feeds the stream), sound server %.1f CPU-ms per second\n",
+              waited, done ? "yes" : "no", (end.program - start.program) * 1000 / waited,
+              (end.gui - start.gui) * 1000 / waited,
+              (end.server - start.server) * 1000 / waited);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 20;
+  bool record = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--seconds=", 10) == 0) {
+      seconds = std::atof(argv[i] + 10);
+    } else if (std::strcmp(argv[i], "--no-record") == 0) {
+      record = false;  // the sound server's CPU without the monitor's 10 ms blocks
+    } else {
+      std::fprintf(stderr, "usage: %s [--seconds=N] [--no-record]\n", argv[0]);
+      return 2;
+    }
+  }
+  QCoreApplication app(argc, argv);
+  PrivatePulse pulse;
+  if (!pulse.Started() || (record && !pulse.StartRecording())) {
+    std::fprintf(stderr, "no private sound server: %s\n", pulse.Error().c_str());
+    return 1;
+  }
+  std::printf("cores: %u\n", std::thread::hardware_concurrency());
+  WaveOutApi api(std::make_shared<PulseWaveDriver>());
+  Window window;
+  if (record) MeasureLatency(pulse, api, window);
+  MeasureWaiting(pulse, api, window);
+  SendContinuously(pulse, api, window, seconds, record);
+  return 0;
+}
