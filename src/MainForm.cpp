@@ -80,6 +80,16 @@ void TMorseMain::LoadStoredForm() {
     l->adjustSize();  // labels size themselves to their text
     return l;
   };
+  auto spinBox = [&](int top, int minValue, int maxValue, int increment, int value, const char* hint) {
+    auto* box = new TSpinEdit(GroupBox5);
+    place(box, 64, top, 48, 22);
+    box->SetMinValue(minValue);
+    box->SetMaxValue(maxValue);
+    box->SetIncrement(increment);
+    box->SetValue(value);
+    box->setToolTip(QString::fromLatin1(hint));
+    return box;
+  };
 
   setWindowTitle(QString::fromLatin1(kCaption));
   setWindowIcon(KeylarkIcon());
@@ -102,13 +112,7 @@ void TMorseMain::LoadStoredForm() {
   GroupBox5->setFocusPolicy(Qt::NoFocus);
 
   Label8 = label(GroupBox5, "Speed:", 8, 24);
-  seSpeed = new TSpinEdit(GroupBox5);
-  place(seSpeed, 64, 22, 48, 22);
-  seSpeed->SetMinValue(12);
-  seSpeed->SetMaxValue(60);
-  seSpeed->SetIncrement(2);
-  seSpeed->SetValue(20);
-  seSpeed->setToolTip(QStringLiteral("Set the mean speed of the sending stations"));
+  seSpeed = spinBox(22, 12, 60, 2, 20, "Set the mean speed of the sending stations");
   Label5 = label(GroupBox5, "wpm", 120, 24);
 
   Label1 = label(GroupBox5, "Spacing:", 8, 56);
@@ -119,13 +123,7 @@ void TMorseMain::LoadStoredForm() {
   cbSpacing->setToolTip(QStringLiteral("Specify additional inter-character spacing if desired"));
 
   Label2 = label(GroupBox5, "Pitch:", 8, 90);
-  sePitch = new TSpinEdit(GroupBox5);
-  place(sePitch, 64, 86, 48, 22);
-  sePitch->SetMinValue(600);
-  sePitch->SetMaxValue(1000);
-  sePitch->SetIncrement(20);
-  sePitch->SetValue(700);
-  sePitch->setToolTip(QStringLiteral("Set the mean pitch of the stations received"));
+  sePitch = spinBox(86, 600, 1000, 20, 700, "Set the mean pitch of the stations received");
   Label6 = label(GroupBox5, "Hz", 120, 90);
 
   Label3 = label(GroupBox5, "Exchange:", 8, 124);
