@@ -90,6 +90,15 @@ void TMorseMain::LoadStoredForm() {
     box->setToolTip(QString::fromLatin1(hint));
     return box;
   };
+  // The stored form leaves both lists without a selection; the settings give them one.
+  auto dropDownList = [&](int top, std::initializer_list<const char*> items, const char* hint) {
+    auto* list = new QComboBox(GroupBox5);
+    place(list, 64, top, 80, 21);
+    for (const char* item : items) list->addItem(QString::fromLatin1(item));
+    list->setCurrentIndex(-1);
+    list->setToolTip(QString::fromLatin1(hint));
+    return list;
+  };
 
   setWindowTitle(QString::fromLatin1(kCaption));
   setWindowIcon(KeylarkIcon());
@@ -116,22 +125,15 @@ void TMorseMain::LoadStoredForm() {
   Label5 = label(GroupBox5, "wpm", 120, 24);
 
   Label1 = label(GroupBox5, "Spacing:", 8, 56);
-  cbSpacing = new QComboBox(GroupBox5);
-  place(cbSpacing, 64, 54, 80, 21);
-  cbSpacing->addItems({QStringLiteral("Normal"), QStringLiteral("Medium"), QStringLiteral("Long")});
-  cbSpacing->setCurrentIndex(-1);
-  cbSpacing->setToolTip(QStringLiteral("Specify additional inter-character spacing if desired"));
+  cbSpacing = dropDownList(54, {"Normal", "Medium", "Long"},
+                           "Specify additional inter-character spacing if desired");
 
   Label2 = label(GroupBox5, "Pitch:", 8, 90);
   sePitch = spinBox(86, 600, 1000, 20, 700, "Set the mean pitch of the stations received");
   Label6 = label(GroupBox5, "Hz", 120, 90);
 
   Label3 = label(GroupBox5, "Exchange:", 8, 124);
-  cbExchange = new QComboBox(GroupBox5);
-  place(cbExchange, 64, 122, 80, 21);
-  cbExchange->addItems({QStringLiteral("Serial No."), QStringLiteral("Locator")});
-  cbExchange->setCurrentIndex(-1);
-  cbExchange->setToolTip(QStringLiteral("Select the contest exchange information"));
+  cbExchange = dropDownList(122, {"Serial No.", "Locator"}, "Select the contest exchange information");
 
   Label4 = label(GroupBox5, "Volume:", 8, 162);
   tbVolume = new QSlider(Qt::Horizontal, GroupBox5);
