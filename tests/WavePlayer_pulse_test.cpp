@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,5 +86,65 @@ TEST(WavePlayerThroughPulse, EveryCharacterButTheLastIsHeardExactlyAndWithoutGap
       ASSERT_EQ(recording[offset + i], expected[i]) << "sample " << i << " of " << expected.size();
     host.ReleaseSenderMemory();
   }
+}
+
+// Runs the event loop until done() holds, for at most timeoutMs.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < timeoutMs)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  return done();
+}
+
+TEST(WavePlayerThroughPulse, StopSendingReturnsWhenTheServerStopsAnsweringMidText) {
+  PrivatePulse pulse;
+  ASSERT_TRUE(pulse.Started()) << pulse.Error();
+  ASSERT_TRUE(pulse.StartRecording());
+  WaveOutApi api(std::make_shared<PulseWaveDriver>());
+  TRandom random;
+  PlayerHost host(random, api, 20);
+  ASSERT_TRUE(host.AllocateSenderMemory());
+  host.BuildToneTable();
+  host.SpeedChange();
+  host.SpacingChange();
+  host.PitchChange();
+
+  // Long characters (1.26 s each at 20 wpm): the one playing when the server stops cannot have
+  // been handed to it whole.
+  host.SendText = "0000 ";
+  host.SendPos = 1;
+  host.QsoState = 0;
+  host.StartSending();
+  ASSERT_TRUE(host.Warnings.empty()) << host.Warnings.front();
+  RunUntil([] { return false; }, 500);  // half a second into the first character
+  ASSERT_TRUE(host.Sending);
+  pulse.FreezeServer();
+  QElapsedTimer stopping;
+  stopping.start();
+  host.StopSending();
+  EXPECT_LT(stopping.elapsed(), 5000);
+  EXPECT_FALSE(host.Sending);
+  EXPECT_EQ(host.hWaveOut, nullptr);
+  EXPECT_EQ(host.QsoState, 0) << "a stopped text moves no state on";
+
+  // The next opening against the hung server fails with the warning, within its own bound.
+  host.SendPos = 1;
+  stopping.restart();
+  host.StartSending();
+  EXPECT_LT(stopping.elapsed(), 5000);
+  ASSERT_EQ(host.Warnings.size(), 1u);
+  EXPECT_EQ(host.Warnings[0].rfind("Error opening waveform audio!\r\n", 0), 0u) << host.Warnings[0];
+
+  // Once it answers again, the player plays again.
+  pulse.ThawServer();
+  host.SendText = "E ";
+  host.SendPos = 1;
+  host.QsoState = 0;
+  host.StartSending();
+  EXPECT_EQ(host.Warnings.size(), 1u);
+  EXPECT_TRUE(RunUntil([&] { return host.QsoState == 3; }, 5000)) << "the text was sent to its end";
+  host.StopSending();
+  host.ReleaseSenderMemory();
 }
 }  // namespace

@@ -22,3 +22,15 @@ TEST(GlobalMem, NullHandleGivesNoAddress) {
   EXPECT_EQ(GlobalUnlock(nullptr), 0);
   EXPECT_EQ(GlobalFree(nullptr), nullptr);
 }
+
+// Under AddressSanitizer a look at the freed block itself would fail this test.
+TEST(GlobalMem, FreedHandleGivesNoAddressAndCannotBeFreedAgain) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32);
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(GlobalLock(block), nullptr);
+  ASSERT_EQ(GlobalFree(block), nullptr);
+  EXPECT_EQ(GlobalLock(block), nullptr);
+  EXPECT_EQ(GlobalUnlock(block), 0);
+  EXPECT_EQ(GlobalLockCount(block), 0);
+  EXPECT_EQ(GlobalFree(block), block);
+}

@@ -227,6 +227,44 @@ TEST_F(PulseDeviceTest, ServerThatGoesAwayHandsEverythingBackAndTheCloseStillCom
   EXPECT_EQ(log.Count(MM_WOM_DONE), 2);
 }
 
+TEST_F(PulseDeviceTest, ServerThatStopsAnsweringMidPlayCountsAsGoneWithinItsBound) {
+  Samples one = Tone(3 * kRate, 600), two = Tone(3 * kRate, 800);
+  WAVEHDR a{}, b{};
+  ASSERT_EQ(Open(), MMSYSERR_NOERROR);
+  Write(a, one);
+  Write(b, two);
+  ASSERT_TRUE(pulse.WaitForSamples(pulse.Recorded().size() + kRate / 5, 3000));
+  pulse.FreezeServer();
+  const auto frozenAt = Clock::now();
+  ASSERT_TRUE(log.WaitFor([&] { return log.Count(MM_WOM_DONE) == 2; }, 5000))
+      << "every buffer comes back although the server answers nothing";
+  EXPECT_LT(Ms(Clock::now() - frozenAt), 5000);
+
+  Samples more = Tone(100, 700);
+  WAVEHDR c{};
+  c = {reinterpret_cast<LPSTR>(more.data()), 200, 0, 0, 0, 1, nullptr, 0};
+  ASSERT_EQ(api.waveOutPrepareHeader(h, &c, kHdrSize), MMSYSERR_NOERROR);
+  EXPECT_EQ(api.waveOutWrite(h, &c, kHdrSize), MMSYSERR_NODRIVER);
+  EXPECT_EQ(api.waveOutReset(h), MMSYSERR_NOERROR);
+  Close({&a, &b, &c});
+  EXPECT_LT(Ms(Clock::now() - frozenAt), 5000) << "the close is posted within the bound";
+
+  // Once the server answers again, a new opening plays.
+  pulse.ThawServer();
+  const std::size_t recordedAtThaw = pulse.Recorded().size();
+  log.messages.clear();
+  Samples after = Tone(2000, 1000, 0.5);
+  WAVEHDR d{};
+  ASSERT_EQ(Open(), MMSYSERR_NOERROR);
+  Write(d, after);
+  ASSERT_TRUE(log.WaitFor([&] { return log.Count(MM_WOM_DONE) == 1; }, 3000));
+  const Samples recording = RecordingAfterMoreMs(300);
+  Close({&d});
+  const Samples rest(recording.begin() + static_cast<long>(recordedAtThaw), recording.end());
+  EXPECT_NE(std::search(rest.begin(), rest.end(), after.begin(), after.end()), rest.end())
+      << "the new opening is heard whole";
+}
+
 TEST(PulseDeviceOpening, UnreachableServerGivesNoDriverAtOnce) {
   const char* old = std::getenv("PULSE_SERVER");
   const std::string saved = old ? old : "";

@@ -2,19 +2,31 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_set>
 
 struct GlobalBlock {
-  static constexpr std::uint32_t kLive = 0x474D454D;  // marks a block that has not been freed
-  std::uint32_t magic = kLive;
   std::atomic<int> locks{0};
   std::size_t size = 0;
   void* data = nullptr;
 };
 
 namespace {
-bool IsLive(HGLOBAL block) { return block != nullptr && block->magic == GlobalBlock::kLive; }
+
+// The blocks not yet freed. A handle is looked up here before it is used, so that a freed or
+// made-up handle is answered without reading the memory it points to.
+std::mutex liveMutex;
+std::unordered_set<HGLOBAL>& LiveBlocks() {
+  static auto* blocks = new std::unordered_set<HGLOBAL>;  // outlives every static destructor
+  return *blocks;
+}
+
+bool IsLive(HGLOBAL block) {
+  std::scoped_lock lock(liveMutex);
+  return block != nullptr && LiveBlocks().count(block) > 0;
+}
+
 }  // namespace
 
 HGLOBAL GlobalAlloc(unsigned flags, std::size_t size) {
@@ -26,6 +38,8 @@ HGLOBAL GlobalAlloc(unsigned flags, std::size_t size) {
     delete block;
     return nullptr;
   }
+  std::scoped_lock lock(liveMutex);
+  LiveBlocks().insert(block);
   return block;
 }
 
@@ -44,8 +58,10 @@ BOOL GlobalUnlock(HGLOBAL block) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
-  if (!IsLive(block)) return block;
-  block->magic = 0;
+  {
+    std::scoped_lock lock(liveMutex);
+    if (block == nullptr || LiveBlocks().erase(block) == 0) return block;
+  }
   std::free(block->data);
   delete block;
   return nullptr;

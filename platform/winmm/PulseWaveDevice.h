@@ -6,8 +6,10 @@
 // more, it feeds the stream from the queued buffers (a few tens of milliseconds ahead, never a
 // whole buffer, so that a reset silences at once). It hands a buffer back once the stream's
 // playback time has passed the buffer's last sample: it sleeps until the first queued buffer
-// should end and then looks (asking the server at most once a second). The last buffer before the stream runs dry, whose end no
-// playback time reaches, comes back when the server reports the stream drained. The GUI-thread hooks take the mainloop's
+// should end, or at most a quarter of a second, and then looks (asking the server for the time
+// at most once a second). The last buffer before the stream runs dry, whose end no playback time
+// reaches, comes back when the server reports the stream drained. A server that stops answering
+// while buffers are queued counts as gone (see Lose). The GUI-thread hooks take the mainloop's
 // lock; the order is always the mainloop's lock first, then the queue's.
 #include "WaveOutDevice.h"
 
@@ -20,7 +22,8 @@ class PulseWaveDevice : public WaveOutDevice {
 
   // Connects to the server (PULSE_SERVER and the usual lookup, never spawning one) and waits, at
   // most timeoutMs, until the stream can play. MMSYSERR_NODRIVER: no server answers;
-  // MMSYSERR_NOTENABLED: the server refuses the stream.
+  // MMSYSERR_NOTENABLED: the server refuses the stream. A failed opening leaves the teardown of
+  // its connection, which a hung name lookup can hold up, to a thread of its own.
   MMRESULT Connect(int timeoutMs);
 
  protected:
@@ -42,21 +45,29 @@ class PulseWaveDevice : public WaveOutDevice {
   void DropStream();
   void Feed();
   void CheckPlayed();
+  bool ServerIsHung(pa_usec_t nowUs, std::uint64_t played);
   void RequestTiming();
   void ArmCheck(pa_usec_t delayUs);
   void RequestDrain();
-  void GoLost();
+  void CancelDrain();
+  void GoLost(const char* why);
   void Teardown();
+  void TeardownInBackground();
 
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   pa_time_event* checkTimer_ = nullptr;
   pa_operation* timing_ = nullptr;     // a pending request for the server's playback position
+  pa_usec_t timingAskedAtUs_ = 0;      // when that request was sent
   bool checkArmed_ = false;
   pa_usec_t timingAtUs_ = 0;           // when the server last told the playback position
+  pa_usec_t answeredAtUs_ = 0;         // the same, or the stream's creation if that is later
   pa_operation* drain_ = nullptr;      // the server tells when all it had has been played
   std::uint64_t drainByte_ = 0;        // queue position that the pending drain covers
+  pa_usec_t drainWaitSinceUs_ = 0;     // since when only a drain can finish the first buffer
+  std::uint64_t progressByte_ = 0;     // the furthest playback position seen so far...
+  pa_usec_t progressAtUs_ = 0;         // ...and when it was reached (or nothing was expected)
   bool connecting_ = true;  // Connect waits for the server
   bool timedOut_ = false;
   std::uint64_t streamStartByte_ = 0;  // queue position of the stream's first byte

@@ -231,6 +231,10 @@ void PrivatePulse::FreezeServer() {
   if (serverPid_ > 0) kill(serverPid_, SIGSTOP);
 }
 
+void PrivatePulse::ThawServer() {
+  if (serverPid_ > 0) kill(serverPid_, SIGCONT);
+}
+
 void PrivatePulse::ReadRecording(int fd) {
   char chunk[4096];
   for (;;) {

@@ -53,6 +53,8 @@ class PrivatePulse {
   void KillServer();
   // Stops the server without ending it (SIGSTOP): it takes connections and answers nothing.
   void FreezeServer();
+  // Lets a frozen server go on (SIGCONT).
+  void ThawServer();
 
  private:
   void ReadRecording(int fd);
