@@ -6,9 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 
@@ -299,6 +308,53 @@ TEST(PulseDeviceOpening, ServerThatAnswersNothingFailsTheOpeningWithinItsBound) 
   EXPECT_LT(Ms(Clock::now() - start), 3500);
   log.Deliver();
   EXPECT_TRUE(log.messages.empty());
+}
+
+// A name server on loopback that takes every question and never answers, seen only by a child
+// process through a resolv.conf of its own (a private mount namespace). Needs root.
+TEST(PulseDeviceOpening, NameLookupThatNeverAnswersEndsTheOpeningWithinItsBound) {
+  if (geteuid() != 0) GTEST_SKIP() << "a private resolv.conf and port 53 need root";
+  const int dns = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(53);
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (dns < 0 || bind(dns, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    GTEST_SKIP() << "port 53 on loopback is taken";
+  }
+  char resolv[] = "/tmp/keylark-resolv-XXXXXX";
+  const int fd = mkstemp(resolv);
+  ASSERT_GE(fd, 0);
+  const std::string conf = "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
+  ASSERT_EQ(write(fd, conf.data(), conf.size()), static_cast<ssize_t>(conf.size()));
+  close(fd);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(resolv, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
+      _exit(77);
+    }
+    setenv("PULSE_SERVER", "tcp:keylark-test.example", 1);
+    WaveOutApi api{std::make_shared<PulseWaveDriver>()};
+    QObject target;
+    const WAVEFORMATEX format = MorseFormat();
+    HWAVEOUT h = nullptr;
+    const auto start = Clock::now();
+    const MMRESULT result = api.waveOutOpen(&h, WAVE_MAPPER, &format,
+                                            reinterpret_cast<DWORD_PTR>(&target), 0, CALLBACK_WINDOW);
+    const double ms = Ms(Clock::now() - start);
+    std::fprintf(stderr, "opening with a hung name lookup: result %u after %.0f ms\n", result, ms);
+    _exit(result == MMSYSERR_NODRIVER && ms < 3500 ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(dns);
+  unlink(resolv);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the opening, its teardown included, ends within 3 s";
 }
 
 TEST(PulseDeviceOpening, ServerWithoutSinkRefusesTheStream) {
