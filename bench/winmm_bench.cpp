@@ -3,7 +3,11 @@
 //  - CPU seconds of this program per minute of sound while it sends Morse continuously at 60 wpm
 //    in two buffers as the player does, beside the sound server's own,
 //  - CPU while the program only waits for a playing buffer to come back (as StopSending does),
-//  - gap samples and dropouts of the whole continuous run, compared sample by sample.
+//  - gap samples and dropouts of the whole continuous run, compared sample by sample,
+//  - with the server frozen (SIGSTOP) in the middle of a buffer, the time until the device has
+//    handed everything back and its close has been posted,
+//  - with --program=PATH (and an X display): the time from asking the real program's window to
+//    close, while its sound server is frozen in the middle of a transmission, to its end.
 #include "PrivatePulse.h"
 #include "PulseWaveDriver.h"
 
@@ -11,7 +15,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -78,7 +88,7 @@ struct CpuMark {
 
 // Receives the device's notifications and hands each to the current handler; a wait in
 // RunUntil ends from here, so the program sleeps while it waits, as the player does.
-class Window : public QObject {
+class Target : public QObject {
  public:
   std::function<void(UINT, WAVEHDR*)> onMessage;
   std::function<void()> afterMessage;
@@ -91,15 +101,15 @@ class Window : public QObject {
   }
 };
 
-void RunUntil(Window& window, const std::function<bool()>& done, int timeoutMs) {
+void RunUntil(Target& target, const std::function<bool()>& done, int timeoutMs) {
   if (done()) return;
   QEventLoop loop;
-  window.afterMessage = [&] {
+  target.afterMessage = [&] {
     if (done()) loop.quit();
   };
   QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
   loop.exec();
-  window.afterMessage = nullptr;
+  target.afterMessage = nullptr;
 }
 
 // Morse at 60 wpm; the silences carry a faint non-zero pattern so that a gap shows in the
@@ -137,16 +147,16 @@ class MorseSource {
   long phase_ = 0;
 };
 
-HWAVEOUT Open(WaveOutApi& api, Window& window) {
+HWAVEOUT Open(WaveOutApi& api, Target& target) {
   const WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
   HWAVEOUT h = nullptr;
-  const MMRESULT r = api.waveOutOpen(&h, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&window),
+  const MMRESULT r = api.waveOutOpen(&h, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&target),
                                      0, CALLBACK_WINDOW);
   if (r != MMSYSERR_NOERROR) std::fprintf(stderr, "waveOutOpen failed: %u\n", r);
   return h;
 }
 
-void MeasureLatency(PrivatePulse& pulse, WaveOutApi& api, Window& window) {
+void MeasureLatency(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
   std::vector<double> latenciesMs, openMs;
   Samples tone(800);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(3000 + i);
@@ -154,7 +164,7 @@ void MeasureLatency(PrivatePulse& pulse, WaveOutApi& api, Window& window) {
     WAVEHDR header{};
     bool closed = false, done = false;
     HWAVEOUT h = nullptr;
-    window.onMessage = [&](UINT msg, WAVEHDR*) {
+    target.onMessage = [&](UINT msg, WAVEHDR*) {
       if (msg == MM_WOM_OPEN) {
         header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * 2), 0, 0, 0, 1, nullptr, 0};
         api.waveOutPrepareHeader(h, &header, kHdrSize);
@@ -167,13 +177,13 @@ void MeasureLatency(PrivatePulse& pulse, WaveOutApi& api, Window& window) {
     };
     const std::size_t before = pulse.RecordedCount();
     const auto start = Clock::now();
-    h = Open(api, window);
+    h = Open(api, target);
     openMs.push_back(Seconds(Clock::now() - start) * 1000);
     if (h == nullptr) return;
-    RunUntil(window, [&] { return done; }, 3000);
+    RunUntil(target, [&] { return done; }, 3000);
     api.waveOutUnprepareHeader(h, &header, kHdrSize);
     api.waveOutClose(h);
-    RunUntil(window, [&] { return closed; }, 1000);
+    RunUntil(target, [&] { return closed; }, 1000);
     pulse.WaitForSamples(pulse.RecordedCount() + 800, 2000);
     const Samples rec = pulse.Recorded();
     const auto first = std::find_if(rec.begin() + before, rec.end(), [](auto v) { return v != 0; });
@@ -218,7 +228,7 @@ void CompareRecording(const Samples& sent, const Samples& rec, std::size_t from)
               sent.size(), sent.size() / double(kRate), gapSamples, dropouts, wrong, missing);
 }
 
-void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Window& window, double seconds,
+void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Target& target, double seconds,
                       bool record) {
   std::vector<std::int16_t> buffers[2] = {Samples(kBufferSamples), Samples(kBufferSamples)};
   WAVEHDR headers[2] = {};
@@ -237,7 +247,7 @@ void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Window& window, doub
     api.waveOutWrite(h, &headers[k], kHdrSize);
     ++outstanding;
   };
-  window.onMessage = [&](UINT msg, WAVEHDR* header) {
+  target.onMessage = [&](UINT msg, WAVEHDR* header) {
     if (msg == MM_WOM_OPEN) {
       for (int k = 0; k < 2; ++k) {
         headers[k] = {reinterpret_cast<LPSTR>(buffers[k].data()), DWORD(kBufferSamples * 2), 0, 0, 0, 1, nullptr, 0};
@@ -253,15 +263,15 @@ void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Window& window, doub
   };
 
   const std::size_t recordedBefore = pulse.RecordedCount();
-  h = Open(api, window);
+  h = Open(api, target);
   if (h == nullptr) return;
   const CpuMark start(pulse.ServerPid());
-  RunUntil(window, [&] { return sent.size() >= soundTarget && outstanding == 0; },
+  RunUntil(target, [&] { return sent.size() >= soundTarget && outstanding == 0; },
            static_cast<int>(seconds * 1000) + 20000);
   const CpuMark end(pulse.ServerPid());
   for (WAVEHDR& header : headers) api.waveOutUnprepareHeader(h, &header, kHdrSize);
   api.waveOutClose(h);
-  RunUntil(window, [&] { return closed; }, 1000);
+  RunUntil(target, [&] { return closed; }, 1000);
 
   const double soundMinutes = sent.size() / double(kRate) / 60;
   std::printf("sending %.1f s of Morse at 60 wpm (wall %.1f s, %s): program %.3f CPU-s per "
@@ -277,13 +287,13 @@ void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Window& window, doub
   CompareRecording(sent, pulse.Recorded(), recordedBefore);
 }
 
-void MeasureWaiting(PrivatePulse& pulse, WaveOutApi& api, Window& window) {
+void MeasureWaiting(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
   Samples tone(3 * kRate, 1000);
   WAVEHDR header{};
   bool done = false, closed = false;
   HWAVEOUT h = nullptr;
-  window.onMessage = nullptr;
-  h = Open(api, window);
+  target.onMessage = nullptr;
+  h = Open(api, target);
   if (h == nullptr) return;
   header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * 2), 0, 0, 0, 1, nullptr, 0};
   api.waveOutPrepareHeader(h, &header, kHdrSize);
@@ -291,7 +301,7 @@ void MeasureWaiting(PrivatePulse& pulse, WaveOutApi& api, Window& window) {
   // As StopSending waits: the event loop sleeps until the buffer that plays comes back.
   const CpuMark start(pulse.ServerPid());
   QEventLoop loop;
-  window.onMessage = [&](UINT msg, WAVEHDR*) {
+  target.onMessage = [&](UINT msg, WAVEHDR*) {
     if (msg == MM_WOM_DONE) {
       done = true;
       loop.quit();
@@ -301,12 +311,12 @@ void MeasureWaiting(PrivatePulse& pulse, WaveOutApi& api, Window& window) {
   QTimer::singleShot(6000, &loop, &QEventLoop::quit);
   loop.exec();
   const CpuMark end(pulse.ServerPid());
-  window.onMessage = [&](UINT msg, WAVEHDR*) {
+  target.onMessage = [&](UINT msg, WAVEHDR*) {
     if (msg == MM_WOM_CLOSE) closed = true;
   };
   api.waveOutUnprepareHeader(h, &header, kHdrSize);
   api.waveOutClose(h);
-  RunUntil(window, [&] { return closed; }, 1000);
+  RunUntil(target, [&] { return closed; }, 1000);
   const double waited = Seconds(end.at - start.at);
   std::printf("waiting %.2f s for the playing buffer (done: %s): program %.1f CPU-ms per second "
               "(GUI thread %.2f, the rest feeds the stream), sound server %.1f CPU-ms per second\n",
@@ -315,18 +325,169 @@ void MeasureWaiting(PrivatePulse& pulse, WaveOutApi& api, Window& window) {
               (end.server - start.server) * 1000 / waited);
 }
 
+// The player's part on a frozen server: two long buffers are playing when the server stops; on
+// each buffer handed back the device is reset and closed as the player would.
+void MeasureFrozen(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
+  std::vector<double> closeMs;
+  Samples tone(4 * kRate);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(1000 + i % 500);
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 5; ++trial) {
+    WAVEHDR headers[2] = {};
+    bool closed = false, stopped = false;
+    HWAVEOUT h = Open(api, target);
+    if (h == nullptr) return;
+    target.onMessage = [&](UINT msg, WAVEHDR*) {
+      if (msg == MM_WOM_DONE && !stopped) {
+        stopped = true;
+        api.waveOutReset(h);
+        for (WAVEHDR& header : headers) api.waveOutUnprepareHeader(h, &header, kHdrSize);
+        api.waveOutClose(h);
+      } else if (msg == MM_WOM_CLOSE) {
+        closed = true;
+      }
+    };
+    for (WAVEHDR& header : headers) {
+      header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * 2), 0, 0, 0, 1, nullptr, 0};
+      api.waveOutPrepareHeader(h, &header, kHdrSize);
+      api.waveOutWrite(h, &header, kHdrSize);
+    }
+    // Somewhere in the first buffer, at another point of the device's timing requests each time.
+    const int playMs = std::uniform_int_distribution<int>(300, 2500)(random);
+    RunUntil(target, [] { return false; }, playMs);
+    pulse.FreezeServer();
+    const auto frozenAt = Clock::now();
+    RunUntil(target, [&] { return closed; }, 15000);
+    closeMs.push_back(closed ? Seconds(Clock::now() - frozenAt) * 1000 : -1);
+    pulse.ThawServer();
+    if (!closed) break;
+  }
+  std::sort(closeMs.begin(), closeMs.end());
+  std::printf("server frozen mid-play -> close posted (%zu trials): median %.0f ms, max %.0f ms "
+              "(target <= 3000)%s\n",
+              closeMs.size(), closeMs[closeMs.size() / 2], closeMs.back(),
+              closeMs.front() < 0 ? "; a close never came" : "");
+}
+
+// Keylark's window is asked to close as a window manager asks it.
+void RequestClose(Display* display, ::Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+void PressReturn(Display* display, ::Window window) {
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.subwindow = None;
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+  XFlush(display);
+}
+
+bool WaitForExit(pid_t child, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < deadline) {
+    if (waitpid(child, nullptr, WNOHANG) == child) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The real program under the X display: Tune starts a station's call at full volume, the server
+// is frozen while it sounds, and the window is asked to close.
+void MeasureProgramClose(PrivatePulse& pulse, const std::string& program) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::printf("program close: no X display\n");
+    return;
+  }
+  char dir[] = "/tmp/keylark-bench-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return;
+  const std::string registry = std::string(dir) + "/registry.reg";
+  std::ofstream(registry) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n"
+                             "\"Volume\"=dword:00000008\n\"Speed\"=dword:0000000c\n\n";
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, True);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("KEYLARK_REGISTRY", registry.c_str(), 1);
+    unsetenv("KEYLARK_AUDIO");
+    unsetenv("QT_QPA_PLATFORM");
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::Window window = None;
+  while (window == None) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display)) {
+      window = event.xmap.window;
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::size_t before = pulse.RecordedCount();
+  PressReturn(display, window);
+  // The station's first character at 12 wpm lasts more than a second: freeze well inside it.
+  bool sounding = false;
+  for (int waited = 0; waited < 5000 && !sounding; waited += 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const Samples rec = pulse.Recorded();
+    sounding = std::any_of(rec.begin() + static_cast<long>(before), rec.end(),
+                           [](auto v) { return v != 0; });
+  }
+  if (sounding) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pulse.FreezeServer();
+    const auto closeAt = Clock::now();
+    RequestClose(display, window);
+    const bool ended = WaitForExit(child, 30000);
+    const double endMs = Seconds(Clock::now() - closeAt) * 1000;
+    pulse.ThawServer();
+    if (ended) {
+      std::printf("program window closed with its server frozen mid-transmission -> program end: "
+                  "%.0f ms (target <= 8000)\n", endMs);
+    } else {
+      std::printf("program close: the program had not ended 30 s after the close request\n");
+    }
+  } else {
+    std::printf("program close: Tune brought no sound (is the window focused?)\n");
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  std::filesystem::remove_all(dir);
+  XCloseDisplay(display);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double seconds = 20;
   bool record = true;
+  std::string program;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--seconds=", 10) == 0) {
       seconds = std::atof(argv[i] + 10);
+    } else if (std::strncmp(argv[i], "--program=", 10) == 0) {
+      program = argv[i] + 10;
     } else if (std::strcmp(argv[i], "--no-record") == 0) {
       record = false;  // the sound server's CPU without the monitor's 10 ms blocks
     } else {
-      std::fprintf(stderr, "usage: %s [--seconds=N] [--no-record]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--seconds=N] [--no-record] [--program=PATH]\n", argv[0]);
       return 2;
     }
   }
@@ -338,9 +499,11 @@ int main(int argc, char** argv) {
   }
   std::printf("cores: %u\n", std::thread::hardware_concurrency());
   WaveOutApi api(std::make_shared<PulseWaveDriver>());
-  Window window;
-  if (record) MeasureLatency(pulse, api, window);
-  MeasureWaiting(pulse, api, window);
-  SendContinuously(pulse, api, window, seconds, record);
+  Target target;
+  if (record) MeasureLatency(pulse, api, target);
+  MeasureWaiting(pulse, api, target);
+  SendContinuously(pulse, api, target, seconds, record);
+  MeasureFrozen(pulse, api, target);
+  if (!program.empty()) MeasureProgramClose(pulse, program);
   return 0;
 }
