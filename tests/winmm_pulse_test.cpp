@@ -311,8 +311,23 @@ TEST(PulseDeviceOpening, ServerThatAnswersNothingFailsTheOpeningWithinItsBound) 
 }
 
 // A name server on loopback that takes every question and never answers, seen only by a child
-// process through a resolv.conf of its own (a private mount namespace). Needs root.
+// process through a resolv.conf of its own (a private mount namespace). The child runs this test
+// again in a fresh process (the sound library refuses to work in a forked copy of a process that
+// used it), which only opens. Needs root.
+constexpr const char* kLookupChild = "KEYLARK_TEST_HUNG_LOOKUP_CHILD";
 TEST(PulseDeviceOpening, NameLookupThatNeverAnswersEndsTheOpeningWithinItsBound) {
+  if (std::getenv(kLookupChild) != nullptr) {
+    WaveOutApi api{std::make_shared<PulseWaveDriver>()};
+    MessageLog log;
+    const WAVEFORMATEX format = MorseFormat();
+    HWAVEOUT h = nullptr;
+    const auto start = Clock::now();
+    const MMRESULT result = api.waveOutOpen(&h, WAVE_MAPPER, &format,
+                                            reinterpret_cast<DWORD_PTR>(&log), 0, CALLBACK_WINDOW);
+    const double ms = Ms(Clock::now() - start);
+    std::fprintf(stderr, "opening with a hung name lookup: result %u after %.0f ms\n", result, ms);
+    _exit(result == MMSYSERR_NODRIVER && ms < 3500 ? 0 : 1);
+  }
   if (geteuid() != 0) GTEST_SKIP() << "a private resolv.conf and port 53 need root";
   const int dns = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   sockaddr_in at{};
@@ -329,23 +344,20 @@ TEST(PulseDeviceOpening, NameLookupThatNeverAnswersEndsTheOpeningWithinItsBound)
   ASSERT_EQ(write(fd, conf.data(), conf.size()), static_cast<ssize_t>(conf.size()));
   close(fd);
 
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter =
+      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   const pid_t child = fork();
   if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount(resolv, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
       _exit(77);
     }
+    setenv(kLookupChild, "1", 1);
     setenv("PULSE_SERVER", "tcp:keylark-test.example", 1);
-    WaveOutApi api{std::make_shared<PulseWaveDriver>()};
-    QObject target;
-    const WAVEFORMATEX format = MorseFormat();
-    HWAVEOUT h = nullptr;
-    const auto start = Clock::now();
-    const MMRESULT result = api.waveOutOpen(&h, WAVE_MAPPER, &format,
-                                            reinterpret_cast<DWORD_PTR>(&target), 0, CALLBACK_WINDOW);
-    const double ms = Ms(Clock::now() - start);
-    std::fprintf(stderr, "opening with a hung name lookup: result %u after %.0f ms\n", result, ms);
-    _exit(result == MMSYSERR_NODRIVER && ms < 3500 ? 0 : 1);
+    execl("/proc/self/exe", "winmm_pulse_test", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(78);
   }
   ASSERT_GT(child, 0);
   int status = -1;

@@ -3,7 +3,9 @@
 #include "PulseWaveDevice.h"
 
 namespace {
-// A server that answers nothing in this time counts as absent: opening never hangs.
+// The bound on an opening: a server, or a name lookup for it, that answers nothing in this time
+// counts as absent. The connection that failed is ended on a thread of its own, so that a
+// lookup still running holds nobody up.
 constexpr int kOpenTimeoutMs = 3000;
 }  // namespace
 

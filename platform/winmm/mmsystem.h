@@ -115,8 +115,9 @@ class WaveOutApi {
   // Queues a prepared header behind the others (WAVERR_UNPREPARED otherwise). Its MM_WOM_DONE
   // follows once its last sample has been played; WHDR_DONE is set and WHDR_INQUEUE cleared
   // before the post. A buffer of 0 bytes comes back as soon as the ones ahead of it have (at once
-  // when none is queued). Once the sound server has gone away, every queued buffer has been handed
-  // back and writes fail with MMSYSERR_NODRIVER; reset, unprepare and close still work.
+  // when none is queued). Once the sound server has gone away, or has stopped answering for about
+  // 2 s while buffers were queued, every queued buffer has been handed back and writes fail with
+  // MMSYSERR_NODRIVER; reset, unprepare and close still work and never wait for the server.
   MMRESULT waveOutWrite(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh);
   // Silences at once, dropping what has not been played, and hands back every queued buffer,
   // each with its MM_WOM_DONE, posted before this returns.
