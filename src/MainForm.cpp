@@ -308,7 +308,11 @@ void TMorseMain::closeEvent(QCloseEvent* Event) {
     ShowException(e);  // the close is abandoned: the window stays open
     return;
   }
-  if (action != caNone) Event->accept();
+  if (action == caNone) return;
+  // The close goes on: a tick from here could still log a contact and ask about the log over a
+  // window that is gone.
+  Timer->stop();
+  Event->accept();
 }
 
 // Enter presses Tune wherever the focus stands; the spin boxes and an open drop-down list take

@@ -216,6 +216,25 @@ TEST_F(CloseTest, AnEmptyLogClosesWithoutAQuestion) {
   EXPECT_FALSE(std::filesystem::exists(LogPath()));
 }
 
+// A close accepted with the contest over and the last exchange already typed: a tick after it
+// would log the contact, reach the contest's end and ask about the log over a window that is gone.
+TEST_F(CloseTest, NoTickRunsOnceTheCloseIsAccepted) {
+  TuneIn("K1A");
+  form->QsoState = qsAwaitExchange;
+  form->edReply->setText(QStringLiteral("JP42LR"));
+  clock.AdvanceSeconds(61 * 60);
+  form->Timer->start(1);
+  const int dialogs = DialogsSeen();
+  EXPECT_TRUE(form->close()) << "an empty log: no question";
+  EXPECT_FALSE(form->Timer->isActive());
+
+  // Were the timer still running, its next tick would come within these few milliseconds.
+  AnswerNextDialog(ClickButton("&No"), 200);
+  while (DialogAnswerPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(DialogsSeen(), dialogs);
+  EXPECT_EQ(form->lbLog->count(), 0);
+}
+
 TEST_F(CloseTest, AFileThatCannotBeCreatedKeepsTheWindowOpen) {
   LogContacts({"K1A"});
   form->ProgramFolder = folder + "/missing/";

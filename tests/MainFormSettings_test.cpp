@@ -238,9 +238,8 @@ class TypedSpeedTest : public MainFormSettingsTest {
 
 TEST_F(TypedSpeedTest, StoredAsTypedWhenTheWindowIsDestroyed) { TypeSevenAndEnd(false); }
 
-// The program's own end: the close hides the window first. Disabled until TSpinEdit keeps its
-// text when the focus leaves with the window (Qt::ActiveWindowFocusReason) rather than for
-// another control: today the hide brings 7 to 12 before the settings are written.
+// The program's own end: the close hides the window first, and the box loses the focus with the
+// window (Qt::ActiveWindowFocusReason) rather than to another control, so it keeps its text.
 TEST_F(TypedSpeedTest, StoredAsTypedWhenTheWindowIsClosedFirst) { TypeSevenAndEnd(true); }
 
 TEST_F(MainFormSettingsTest, ThePositionIsStoredAtTheEndAndRestoredButNotTheSize) {
