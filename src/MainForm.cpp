@@ -240,6 +240,10 @@ void TMorseMain::ReadSettings() {
 }
 
 void TMorseMain::WriteSettings() {
+  // Minimising the window minimises the program while the window's own state stays normal, so a
+  // window closed while minimised stores where it stood. Only the widget's record of its state
+  // changes: the window on screen is left as it is.
+  if (windowState() & Qt::WindowMinimized) overrideWindowState(windowState() & ~Qt::WindowMinimized);
   SaveWindowPos(kRegistryKey, "WindowPos", this);
   WriteRegInteger(kRegistryKey, "Speed", seSpeed->Value());
   WriteRegInteger(kRegistryKey, "Spacing", cbSpacing->currentIndex());

@@ -284,4 +284,27 @@ TEST_F(MainFormSettingsTest, ThePositionIsStoredAtTheEndAndRestoredButNotTheSize
   }
 }
 
+// Minimising the window minimises the program; the window's own state stays normal, so one moved,
+// minimised and then closed comes back where it was moved to.
+TEST_F(MainFormSettingsTest, AWindowClosedWhileMinimisedStoresWhereItStood) {
+  Create();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->move(300, 200);
+  Pump();
+  form->showMinimized();
+  Pump();
+  ASSERT_TRUE(form->windowState() & Qt::WindowMinimized);
+  form->close();
+  Destroy();
+  const TWindowPosRec record = StoredPosition();
+  EXPECT_EQ(record.WindowState, 0);
+  EXPECT_EQ(record.Left, 300);
+  EXPECT_EQ(record.Top, 200);
+
+  Create();
+  EXPECT_EQ(form->pos(), QPoint(300, 200));
+  EXPECT_EQ(form->windowState(), Qt::WindowNoState);
+}
+
 }  // namespace
