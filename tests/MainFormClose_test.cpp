@@ -265,6 +265,23 @@ TEST_F(CloseTest, AFileThatCannotBeCreatedKeepsTheWindowOpen) {
   EXPECT_TRUE(form->Timer->isActive()) << "the contest goes on";
 }
 
+// The program's folder is named in the file system's encoding, UTF-8; the box shows it so.
+TEST_F(CloseTest, TheErrorNamesAFolderOutsideAsciiAsItIsNamed) {
+  LogContacts({"K1A"});
+  form->ProgramFolder = folder + "/\xc3\x9c" "bungen/";  // "Übungen", not there
+  QString error;
+  AnswerNextDialog([&error](QMessageBox& box) {
+    AnswerNextDialog([&error](QMessageBox& errorBox) {
+      error = LastDialog().Text;
+      ClickButton("OK")(errorBox);
+    });
+    ClickButton("&Yes")(box);
+  });
+  EXPECT_FALSE(form->close());
+  const QString expected = QString::fromLatin1("Cannot create file " + folder + "/") + QChar(0xDC) + "bungen/" + kLogName + ".";
+  EXPECT_EQ(error.toStdString(), expected.toStdString());
+}
+
 TEST_F(CloseTest, AFailedWriteKeepsTheEarlierFile) {
   LogContacts({"K1A"});
   WriteFile(LogPath(), "a good log\r\n");
