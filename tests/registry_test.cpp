@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +48,13 @@ std::vector<fs::path> CorruptCopies(const fs::path& folder) {
   return found;
 }
 
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,7 +66,7 @@ class RegistryTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const auto& entry : fs::recursive_directory_iterator(folder_))
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+      if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(folder_);
     unsetenv("KEYLARK_REGISTRY");
@@ -245,8 +254,70 @@ TEST_F(RegistryTest, AHiveTheUserMayNotWriteOpensForReadingOnly) {
     RegCloseKey(earlier);
 
     EXPECT_EQ(ReadFileText(hive_), before);
-    EXPECT_FALSE(fs::exists(folder_ / "registry.reg.new"));
+    fs::permissions(folder_, fs::perms::owner_all);
+    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
   }
+}
+
+TEST_F(RegistryTest, AWriteThatFailsPartWayLeavesTheOldHiveWhole) {
+  ASSERT_EQ(Set(kKey, "Speed", REG_DWORD, {20, 0, 0, 0}), ERROR_SUCCESS);
+  ASSERT_EQ(Set(kKey, "Call", REG_SZ, B(std::string("MYCALL\0", 7))), ERROR_SUCCESS);
+  const std::string before = ReadFileText(hive_);
+  // A file size limit a little above the old hive makes the longer new one fail part way, as a
+  // full disk does; a hive written in place would be cut short.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = before.size() + 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const LONG rc = Set(kKey, "Wide", REG_BINARY, Bytes(300, 7));
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+
+  EXPECT_NE(rc, ERROR_SUCCESS);
+  EXPECT_EQ(ReadFileText(hive_), before);
+  EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"registry.reg", "registry.reg.lock"})) << "no partial file";
+}
+
+// The hive may sit in a folder that others can write: a link planted beside it must not make a
+// write land on the link's target, nor create a file there.
+TEST_F(RegistryTest, ALinkPlantedBesideTheHiveIsNeverFollowed) {
+  ASSERT_EQ(Set(kKey, "Speed", REG_DWORD, {20, 0, 0, 0}), ERROR_SUCCESS);
+  const fs::path victim = folder_ / "victim.txt";
+  WriteFileText(victim, "precious\n");
+  fs::create_symlink(victim, folder_ / "registry.reg.new");
+  ASSERT_EQ(Set(kKey, "Pitch", REG_DWORD, {0xBC, 2, 0, 0}), ERROR_SUCCESS);
+  EXPECT_EQ(ReadFileText(victim), "precious\n");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(hive_))) << "the hive is no link to the victim";
+  DWORD type = 0;
+  Bytes data;
+  EXPECT_EQ(Get(kKey, "Pitch", type, data), ERROR_SUCCESS);
+  EXPECT_EQ(Get(kKey, "Speed", type, data), ERROR_SUCCESS);
+
+  // A link at the lock's name, to a file that does not exist: the write is refused.
+  const std::string before = ReadFileText(hive_);
+  fs::remove(folder_ / "registry.reg.lock");
+  fs::create_symlink(folder_ / "planted", folder_ / "registry.reg.lock");
+  EXPECT_NE(Set(kKey, "Volume", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(folder_ / "planted"));
+  EXPECT_EQ(ReadFileText(hive_), before);
+}
+
+// A hive created by the first write has the mode of any new file; a hive replaced keeps its own.
+TEST_F(RegistryTest, ANewHiveFollowsTheUmaskAndAnOldOneKeepsItsMode) {
+  const mode_t saved = umask(027);
+  ASSERT_EQ(Set(kKey, "Speed", REG_DWORD, {20, 0, 0, 0}), ERROR_SUCCESS);
+  struct stat st {};
+  ASSERT_EQ(stat(hive_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  ASSERT_EQ(chmod(hive_.c_str(), 0604), 0);
+  umask(022);
+  ASSERT_EQ(Set(kKey, "Speed", REG_DWORD, {25, 0, 0, 0}), ERROR_SUCCESS);
+  ASSERT_EQ(stat(hive_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  umask(saved);
 }
 
 struct CorruptCase {

@@ -1,5 +1,7 @@
 #include "HiveFile.h"
 
+#include "Classes.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -56,7 +58,9 @@ bool MakeFolders(const std::string& folder) {
 // Closes the lock file, and with it the lock, on every way out.
 class LockFile {
  public:
-  explicit LockFile(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+  // Never through a link planted at its name, which could create a file where the link points.
+  explicit LockFile(const std::string& path)
+      : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
     if (fd_ < 0) return;
     while (flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
@@ -219,12 +223,13 @@ bool HiveFile::KeepAside() const {
 }
 
 LONG HiveFile::WriteWhole(const std::string& text) const {
-  const std::string temp = path_ + ".new";
-  struct stat old;
-  mode_t mode = stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A fresh file of its own beside the hive: the folder may be one that others can write.
+  std::string temp;
+  int fd = CreateFileBeside(path_, temp);
   if (fd < 0) return ERROR_WRITE_FAULT;
-  fchmod(fd, mode);
+  // The hive keeps its mode; a new one has the mode of any new file.
+  struct stat old;
+  if (stat(path_.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
   bool written = WriteAll(fd, text) && fsync(fd) == 0;
   written = close(fd) == 0 && written;
   if (!written || rename(temp.c_str(), path_.c_str()) != 0) {
