@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -205,6 +206,23 @@ TEST_F(MainFormSettingsTest, ChangesMadeInTheWindowAreStoredAtTheEnd) {
   EXPECT_EQ(form->DotLength, 9600 / 36);
   EXPECT_EQ(form->ExtraSpacing, 3);
   EXPECT_EQ(form->Frequency, 940);
+}
+
+// A settings file edited by hand, with a byte-order mark, a short number, one line that cannot be
+// read and no line break at the end: that line costs its own setting only.
+TEST_F(MainFormSettingsTest, AHandEditedFileGivesEverySettingThatCanBeRead) {
+  std::ofstream(HivePath(), std::ios::binary)
+      << "\xEF\xBB\xBFREGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\r\n"
+         "\"Speed\"=dword:1e\r\n\"Pitch\"=dword:bogus\r\n\"Volume\"=dword:3\r\n\"Call\"=\"DL1ABC\"";
+  Create({0, 0, 0});
+  EXPECT_EQ(form->seSpeed->Value(), 30);
+  EXPECT_EQ(form->sePitch->Value(), 700) << "the default";
+  EXPECT_EQ(form->tbVolume->value(), 3);
+  EXPECT_EQ(form->edUrCall->text(), "DL1ABC");
+  Destroy();
+  EXPECT_EQ(ReadRegInteger(kKey, "Speed", 0), 30);
+  EXPECT_EQ(ReadRegInteger(kKey, "Volume", 0), 3);
+  EXPECT_EQ(ReadRegString(kKey, "Call", ""), "DL1ABC");
 }
 
 // A speed typed into the box counts as typed until the focus leaves the box, also when the window

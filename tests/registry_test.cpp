@@ -325,18 +325,13 @@ struct CorruptCase {
   std::string bytes;
 };
 
-TEST_F(RegistryTest, AFileThatCannotBeParsedReadsEmptyAndIsKeptAsideBeforeTheNextWrite) {
+TEST_F(RegistryTest, AFileThatIsNoRegeditFileReadsEmptyAndIsKeptAsideBeforeTheNextWrite) {
   const std::string good =
-      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n"
-      "\"Speed\"=dword:00000014\n\"WindowPos\"=hex:00,00,00,00,11,22\n\"Call\"=\"MYCALL\"\n";
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n\"Speed\"=dword:00000014\n";
   const std::vector<CorruptCase> cases = {
       {"not a hive", "this is not a registry file\n"},
       {"no header", good.substr(10)},
-      {"cut inside a hex list", good.substr(0, good.find("11,22") + 2)},
-      {"cut inside a dword", good.substr(0, good.find("00000014") + 5)},
-      {"cut inside a text", good.substr(0, good.size() - 4)},
-      {"cut after a continued line", "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"B\"=hex:00,\\\n"},
-      {"a key of another hive", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n"},
+      {"another editor's header", "Windows Registry Editor Version 5.00\n" + good.substr(9)},
       {"binary junk", std::string("\x00\xff\x13REGEDIT4\n", 12)},
   };
   for (const auto& c : cases) {
@@ -371,6 +366,76 @@ TEST_F(RegistryTest, AFileThatCannotBeParsedReadsEmptyAndIsKeptAsideBeforeTheNex
   EXPECT_EQ(kept.size(), 2u);
   EXPECT_NE(std::find(kept.begin(), kept.end(), "second bad\n"), kept.end());
   EXPECT_NE(std::find(kept.begin(), kept.end(), "first bad\n"), kept.end());
+}
+
+struct EditedCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::pair<const char*, Bytes>> values;  // what reads back, under the Keylark key
+  std::vector<const char*> lost;                       // names that do not
+  bool keptAside;  // a line could not be read: the file is kept whole beside the new one
+};
+
+// A file edited by hand or exported elsewhere: every line that can be read counts, and one that
+// cannot costs only its own value.
+TEST_F(RegistryTest, AnEditedFileKeepsEveryValueThatCanBeRead) {
+  const std::string key = "[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n";
+  const std::string head = "REGEDIT4\n\n" + key;
+  const Bytes twenty = {20, 0, 0, 0};
+  const Bytes call = B(std::string("MYCALL\0", 7));
+  const Bytes record = {0, 0, 0, 0, 0x11, 0x22};
+  const std::vector<EditedCase> cases = {
+      {"no line break at the end", head + "\"Speed\"=dword:00000014\n\"Call\"=\"MYCALL\"",
+       {{"Speed", twenty}, {"Call", call}}, {}, false},
+      {"a byte-order mark", "\xEF\xBB\xBFREGEDIT4\r\n\r\n" + key + "\"Speed\"=dword:00000014\r\n",
+       {{"Speed", twenty}}, {}, false},
+      {"short dwords", head + "\"Speed\"=dword:1e\n\"Pitch\"=dword:2BC\n\"Volume\"=dword:0\n",
+       {{"Speed", {30, 0, 0, 0}}, {"Pitch", {0xBC, 2, 0, 0}}, {"Volume", {0, 0, 0, 0}}}, {}, false},
+      {"a dword that is no number", head + "\"Speed\"=dword:bogus\n\"Call\"=\"MYCALL\"\n",
+       {{"Call", call}}, {"Speed"}, true},
+      {"a dword of nine digits", head + "\"Speed\"=dword:000000014\n\"Call\"=\"MYCALL\"\n",
+       {{"Call", call}}, {"Speed"}, true},
+      {"a line of no known form", head + "\"Speed\"=dword:00000014\nSpacing=1\n\"Call\"=\"MYCALL\"\n",
+       {{"Speed", twenty}, {"Call", call}}, {"Spacing"}, true},
+      {"a key of another root", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n\"Theirs\"=dword:1\n" + key +
+                                    "\"Speed\"=dword:00000014\n",
+       {{"Speed", twenty}}, {"Theirs"}, true},
+      {"cut inside a hex list", head + "\"Speed\"=dword:00000014\n\"WindowPos\"=hex:00,00,00,00,1",
+       {{"Speed", twenty}}, {"WindowPos"}, true},
+      {"cut after a continued line", head + "\"Speed\"=dword:00000014\n\"WindowPos\"=hex:00,00,\\\n",
+       {{"Speed", twenty}}, {"WindowPos"}, true},
+      {"cut inside a text", head + "\"WindowPos\"=hex:00,00,00,00,11,22\n\"Call\"=\"MYC",
+       {{"WindowPos", record}}, {"Call"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& old : CorruptCopies(folder_)) fs::remove(old);
+    WriteFileText(hive_, c.bytes);
+
+    // As read, and again after a write has replaced the file.
+    for (bool written : {false, true}) {
+      SCOPED_TRACE(written ? "after a write" : "as read");
+      if (written) {
+        ASSERT_EQ(Set(kKey, "Exchange", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+      }
+      for (const auto& [name, bytes] : c.values) {
+        DWORD type = 0;
+        Bytes data;
+        EXPECT_EQ(Get(kKey, name, type, data), ERROR_SUCCESS) << name;
+        EXPECT_EQ(data, bytes) << name;
+      }
+      for (const char* name : c.lost) {
+        DWORD type = 0;
+        Bytes data;
+        EXPECT_NE(Get(kKey, name, type, data), ERROR_SUCCESS) << name;
+      }
+    }
+    const auto copies = CorruptCopies(folder_);
+    EXPECT_EQ(copies.size(), c.keptAside ? 1u : 0u);
+    if (c.keptAside && !copies.empty()) {
+      EXPECT_EQ(ReadFileText(copies[0]), c.bytes) << "the edited file is kept whole";
+    }
+  }
 }
 
 TEST_F(RegistryTest, HandWrittenRegeditFilesAreRead) {

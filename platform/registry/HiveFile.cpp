@@ -190,13 +190,15 @@ LONG HiveFile::Update(const Change& change) const {
   bool exists = false;
   LONG rc = ReadText(text, exists);
   if (rc != ERROR_SUCCESS) return rc;
-  auto parsed = Hive::Parse(text);
+  bool damaged = false;
+  auto parsed = Hive::Parse(text, &damaged);
   Hive hive = parsed ? std::move(*parsed) : Hive();
 
   bool changed = false;
   rc = change(hive, changed);
   if (rc != ERROR_SUCCESS || !changed) return rc;
-  if (exists && !parsed && !KeepAside()) return ERROR_WRITE_FAULT;
+  // The new file holds only what could be read: the old one is kept whole beside it.
+  if (exists && (!parsed || damaged) && !KeepAside()) return ERROR_WRITE_FAULT;
   return WriteWhole(hive.Serialize());
 }
 
