@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -257,6 +259,93 @@ TEST_F(RegistryTest, AHiveTheUserMayNotWriteOpensForReadingOnly) {
     fs::permissions(folder_, fs::perms::owner_all);
     EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
   }
+}
+
+// Runs body as an ordinary user: in a child that gives up root's rights and takes over the test's
+// folder, so that permission bits bind it.
+void AsOrdinaryUser(const fs::path& folder, const std::function<void()>& body) {
+  if (geteuid() != 0) return body();
+  constexpr uid_t kNobody = 65534;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = chown(folder.c_str(), kNobody, kNobody) == 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      ok = lchown(entry.path().c_str(), kNobody, kNobody) == 0 && ok;
+    ok = ok && setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+    if (!ok) _exit(2);
+    body();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the ordinary user's part failed";
+}
+
+struct UnreadableCase {
+  const char* what;
+  std::function<void(const fs::path& hive)> make;
+};
+
+// What stands at the hive's path and cannot be taken as a hive gives no values, and no write
+// ever replaces it: reading it as empty would let the next write wipe it.
+TEST_F(RegistryTest, AHiveThatCannotBeReadGivesNothingAndIsNeverWrittenOver) {
+  const std::string hiveText = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n\"Speed\"=dword:0000001e\n";
+  const std::vector<UnreadableCase> cases = {
+      {"a FIFO", [](const fs::path& hive) { ASSERT_EQ(mkfifo(hive.c_str(), 0600), 0); }},
+      {"a link to a device that never ends", [](const fs::path& hive) { fs::create_symlink("/dev/zero", hive); }},
+      {"a folder", [](const fs::path& hive) { fs::create_directory(hive); }},
+      {"a file too large to be a hive",
+       [&](const fs::path& hive) {
+         WriteFileText(hive, hiveText);
+         fs::resize_file(hive, 5 << 20);
+       }},
+      {"a file its owner may only write",
+       [&](const fs::path& hive) {
+         WriteFileText(hive, hiveText);
+         fs::permissions(hive, fs::perms::owner_write);
+       }},
+  };
+  alarm(30);  // an open that blocks would hang here
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A name of its own for each case: the reason is told once for each file.
+    const std::string name = "registry" + std::to_string(&c - cases.data()) + ".reg";
+    const fs::path hive = folder_ / name;
+    setenv("KEYLARK_REGISTRY", hive.c_str(), 1);
+    c.make(hive);
+    const auto before = fs::symlink_status(hive);
+    const auto size = fs::is_regular_file(before) ? fs::file_size(hive) : 0;
+
+    testing::internal::CaptureStderr();
+    AsOrdinaryUser(folder_, [&] {
+      DWORD type = 0;
+      Bytes data;
+      EXPECT_NE(Get(kKey, "Speed", type, data), ERROR_SUCCESS);
+      EXPECT_NE(Get(kKey, "Speed", type, data, KEY_ALL_ACCESS), ERROR_SUCCESS);
+      EXPECT_NE(Set(kKey, "Pitch", REG_DWORD, {0xBC, 2, 0, 0}), ERROR_SUCCESS);
+      EXPECT_NE(Set(kKey, "Speed", REG_DWORD, {20, 0, 0, 0}), ERROR_SUCCESS);
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(fs::symlink_status(hive).type(), before.type());
+    EXPECT_EQ(fs::symlink_status(hive).permissions(), before.permissions());
+    if (fs::is_regular_file(before)) {
+      EXPECT_EQ(fs::file_size(hive), size);
+      EXPECT_EQ(ReadFileText(hive).substr(0, hiveText.size()), hiveText);
+    }
+    if (fs::is_directory(before)) {
+      EXPECT_TRUE(fs::is_empty(hive));
+    }
+    std::vector<std::string> beside;
+    for (const std::string& entry : Entries(folder_))
+      if (entry.starts_with(name + ".") && entry != name + ".lock") beside.push_back(entry);
+    EXPECT_EQ(beside, std::vector<std::string>{}) << "nothing set aside or left behind";
+    // One line for all the calls, naming the file (the link's target for a link).
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(fs::weakly_canonical(hive).string()), std::string::npos) << said;
+  }
+  alarm(0);
 }
 
 TEST_F(RegistryTest, AWriteThatFailsPartWayLeavesTheOldHiveWhole) {

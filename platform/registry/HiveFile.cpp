@@ -10,8 +10,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace registry {
@@ -81,6 +85,20 @@ class LockFile {
   int fd_;
 };
 
+// A real hive is a few hundred bytes.
+constexpr std::size_t kMaxHiveBytes = 4 << 20;
+constexpr const char* kTooLarge = "it is larger than 4 MB";
+
+// Says on stderr, once for each file, why its settings are not read.
+void ReportUnread(const std::string& path, const char* why) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  const std::lock_guard lock(mutex);
+  if (!reported.insert(path).second) return;
+  std::fprintf(stderr, "%s: settings not read from %s: %s; the defaults stand and the file is left as it is\n",
+               program_invocation_short_name, path.c_str(), why);
+}
+
 bool WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -147,25 +165,40 @@ bool HiveFile::Writable() const {
 LONG HiveFile::ReadText(std::string& text, bool& exists) const {
   text.clear();
   exists = false;
-  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO at the path would otherwise wait for a writer for ever.
+  int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return ERROR_SUCCESS;
-    return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT;
+    const int error = errno;
+    if (error == ENOENT) return ERROR_SUCCESS;
+    ReportUnread(path_, std::strerror(error));
+    return error == EACCES ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT;
   }
   exists = true;
+  // Only a regular file of a sensible size: a device such as /dev/zero never ends.
+  struct stat st;
+  const char* refused = nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    refused = "it is not a regular file";
+  else if (static_cast<std::size_t>(st.st_size) > kMaxHiveBytes)
+    refused = kTooLarge;
   char chunk[8192];
-  while (true) {
+  while (refused == nullptr) {
     ssize_t n = read(fd, chunk, sizeof chunk);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      close(fd);
-      return ERROR_READ_FAULT;
+      refused = "it cannot be read";
+    } else if (text.size() + static_cast<std::size_t>(n) > kMaxHiveBytes) {
+      refused = kTooLarge;  // it grew while it was read
+    } else {
+      text.append(chunk, static_cast<std::size_t>(n));
     }
-    text.append(chunk, static_cast<std::size_t>(n));
   }
   close(fd);
-  return ERROR_SUCCESS;
+  if (refused == nullptr) return ERROR_SUCCESS;
+  text.clear();
+  ReportUnread(path_, refused);
+  return ERROR_READ_FAULT;
 }
 
 LONG HiveFile::Load(Hive& hive) const {
