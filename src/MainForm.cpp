@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "Spin.h"
+#include "StdCtrls.h"
 #include "ThemeMgr.h"
 #include "Utils.h"
 
@@ -110,7 +111,7 @@ void TMorseMain::LoadStoredForm() {
   setFixedSize(px(kClientWidth), px(kClientHeight));
   move(2, 115);
 
-  lbLog = new QListWidget(this);
+  lbLog = new TListBox(this);
   place(lbLog, 8, 12, 360, 189);
   lbLog->setFont(MakeFont("Courier New", px(12)));
   lbLog->setSortingEnabled(false);
@@ -151,7 +152,7 @@ void TMorseMain::LoadStoredForm() {
   place(edUrCall, 64, 192, 80, 21);
   edUrCall->setToolTip(QStringLiteral("Enter your callsign so that stations can reply to you"));
 
-  Tune = new QPushButton(QStringLiteral("Tune"), this);
+  Tune = new TButton(QStringLiteral("Tune"), this);
   place(Tune, 8, 208, 75, 25);
   QFont bold = Tune->font();
   bold.setBold(true);
