@@ -278,7 +278,8 @@ TEST_F(CloseTest, TheErrorNamesAFolderOutsideAsciiAsItIsNamed) {
     ClickButton("&Yes")(box);
   });
   EXPECT_FALSE(form->close());
-  const QString expected = QString::fromLatin1("Cannot create file " + folder + "/") + QChar(0xDC) + "bungen/" + kLogName + ".";
+  const QString expected =
+      QString::fromLatin1("Cannot create file " + folder + "/") + QChar(0xDC) + "bungen/" + kLogName + ".";
   EXPECT_EQ(error.toStdString(), expected.toStdString());
 }
 

@@ -290,7 +290,8 @@ struct UnreadableCase {
 // What stands at the hive's path and cannot be taken as a hive gives no values, and no write
 // ever replaces it: reading it as empty would let the next write wipe it.
 TEST_F(RegistryTest, AHiveThatCannotBeReadGivesNothingAndIsNeverWrittenOver) {
-  const std::string hiveText = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n\"Speed\"=dword:0000001e\n";
+  const std::string hiveText =
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n\"Speed\"=dword:0000001e\n";
   const std::vector<UnreadableCase> cases = {
       {"a FIFO", [](const fs::path& hive) { ASSERT_EQ(mkfifo(hive.c_str(), 0600), 0); }},
       {"a link to a device that never ends", [](const fs::path& hive) { fs::create_symlink("/dev/zero", hive); }},
