@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "Spin.h"
+#include "StdCtrls.h"
 #include "ThemeMgr.h"
 #include "Utils.h"
 
@@ -110,7 +111,7 @@ void TMorseMain::LoadStoredForm() {
   setFixedSize(px(kClientWidth), px(kClientHeight));
   move(2, 115);
 
-  lbLog = new QListWidget(this);
+  lbLog = new TListBox(this);
   place(lbLog, 8, 12, 360, 189);
   lbLog->setFont(MakeFont("Courier New", px(12)));
   lbLog->setSortingEnabled(false);
@@ -151,7 +152,7 @@ void TMorseMain::LoadStoredForm() {
   place(edUrCall, 64, 192, 80, 21);
   edUrCall->setToolTip(QStringLiteral("Enter your callsign so that stations can reply to you"));
 
-  Tune = new QPushButton(QStringLiteral("Tune"), this);
+  Tune = new TButton(QStringLiteral("Tune"), this);
   place(Tune, 8, 208, 75, 25);
   QFont bold = Tune->font();
   bold.setBold(true);
@@ -240,6 +241,10 @@ void TMorseMain::ReadSettings() {
 }
 
 void TMorseMain::WriteSettings() {
+  // Minimising the window minimises the program while the window's own state stays normal, so a
+  // window closed while minimised stores where it stood. Only the widget's record of its state
+  // changes: the window on screen is left as it is.
+  if (windowState() & Qt::WindowMinimized) overrideWindowState(windowState() & ~Qt::WindowMinimized);
   SaveWindowPos(kRegistryKey, "WindowPos", this);
   WriteRegInteger(kRegistryKey, "Speed", seSpeed->Value());
   WriteRegInteger(kRegistryKey, "Spacing", cbSpacing->currentIndex());
@@ -308,7 +313,11 @@ void TMorseMain::closeEvent(QCloseEvent* Event) {
     ShowException(e);  // the close is abandoned: the window stays open
     return;
   }
-  if (action != caNone) Event->accept();
+  if (action == caNone) return;
+  // The close goes on: a tick from here could still log a contact and ask about the log over a
+  // window that is gone.
+  Timer->stop();
+  Event->accept();
 }
 
 // Enter presses Tune wherever the focus stands; the spin boxes and an open drop-down list take

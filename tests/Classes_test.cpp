@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -89,4 +90,17 @@ TEST_F(SaveStringsToFileTest, AFullDiskLeavesTheEarlierFileAndNoPartialFile) {
   EXPECT_EQ(Read(path), "a good log\r\n");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"200903070905.LOG"});
 }
+// A new log takes the mode of any new file, 0666 less the user's umask, also where it replaces one.
+TEST_F(SaveStringsToFileTest, TheFileModeFollowsTheUmask) {
+  const mode_t saved = umask(022);
+  for (mode_t mask : {022, 027, 077, 002}) {
+    umask(mask);
+    SaveStringsToFile({"log"}, path);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << std::oct << "umask " << mask;
+  }
+  umask(saved);
+}
+
 }  // namespace

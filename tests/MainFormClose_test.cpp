@@ -216,6 +216,25 @@ TEST_F(CloseTest, AnEmptyLogClosesWithoutAQuestion) {
   EXPECT_FALSE(std::filesystem::exists(LogPath()));
 }
 
+// A close accepted with the contest over and the last exchange already typed: a tick after it
+// would log the contact, reach the contest's end and ask about the log over a window that is gone.
+TEST_F(CloseTest, NoTickRunsOnceTheCloseIsAccepted) {
+  TuneIn("K1A");
+  form->QsoState = qsAwaitExchange;
+  form->edReply->setText(QStringLiteral("JP42LR"));
+  clock.AdvanceSeconds(61 * 60);
+  form->Timer->start(1);
+  const int dialogs = DialogsSeen();
+  EXPECT_TRUE(form->close()) << "an empty log: no question";
+  EXPECT_FALSE(form->Timer->isActive());
+
+  // Were the timer still running, its next tick would come within these few milliseconds.
+  AnswerNextDialog(ClickButton("&No"), 200);
+  while (DialogAnswerPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(DialogsSeen(), dialogs);
+  EXPECT_EQ(form->lbLog->count(), 0);
+}
+
 TEST_F(CloseTest, AFileThatCannotBeCreatedKeepsTheWindowOpen) {
   LogContacts({"K1A"});
   form->ProgramFolder = folder + "/missing/";
@@ -244,6 +263,24 @@ TEST_F(CloseTest, AFileThatCannotBeCreatedKeepsTheWindowOpen) {
                                                    "", status, "", status}));
   EXPECT_EQ(seen, std::vector<std::string>(2, "Keylark|Cannot create file " + path + ".|OK"));
   EXPECT_TRUE(form->Timer->isActive()) << "the contest goes on";
+}
+
+// The program's folder is named in the file system's encoding, UTF-8; the box shows it so.
+TEST_F(CloseTest, TheErrorNamesAFolderOutsideAsciiAsItIsNamed) {
+  LogContacts({"K1A"});
+  form->ProgramFolder = folder + "/\xc3\x9c" "bungen/";  // "Übungen", not there
+  QString error;
+  AnswerNextDialog([&error](QMessageBox& box) {
+    AnswerNextDialog([&error](QMessageBox& errorBox) {
+      error = LastDialog().Text;
+      ClickButton("OK")(errorBox);
+    });
+    ClickButton("&Yes")(box);
+  });
+  EXPECT_FALSE(form->close());
+  const QString expected =
+      QString::fromLatin1("Cannot create file " + folder + "/") + QChar(0xDC) + "bungen/" + kLogName + ".";
+  EXPECT_EQ(error.toStdString(), expected.toStdString());
 }
 
 TEST_F(CloseTest, AFailedWriteKeepsTheEarlierFile) {

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -207,6 +208,23 @@ TEST_F(MainFormSettingsTest, ChangesMadeInTheWindowAreStoredAtTheEnd) {
   EXPECT_EQ(form->Frequency, 940);
 }
 
+// A settings file edited by hand, with a byte-order mark, a short number, one line that cannot be
+// read and no line break at the end: that line costs its own setting only.
+TEST_F(MainFormSettingsTest, AHandEditedFileGivesEverySettingThatCanBeRead) {
+  std::ofstream(HivePath(), std::ios::binary)
+      << "\xEF\xBB\xBFREGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\r\n"
+         "\"Speed\"=dword:1e\r\n\"Pitch\"=dword:bogus\r\n\"Volume\"=dword:3\r\n\"Call\"=\"DL1ABC\"";
+  Create({0, 0, 0});
+  EXPECT_EQ(form->seSpeed->Value(), 30);
+  EXPECT_EQ(form->sePitch->Value(), 700) << "the default";
+  EXPECT_EQ(form->tbVolume->value(), 3);
+  EXPECT_EQ(form->edUrCall->text(), "DL1ABC");
+  Destroy();
+  EXPECT_EQ(ReadRegInteger(kKey, "Speed", 0), 30);
+  EXPECT_EQ(ReadRegInteger(kKey, "Volume", 0), 3);
+  EXPECT_EQ(ReadRegString(kKey, "Call", ""), "DL1ABC");
+}
+
 // A speed typed into the box counts as typed until the focus leaves the box, also when the window
 // goes away first: it is stored so, and the next start brings it into the range.
 class TypedSpeedTest : public MainFormSettingsTest {
@@ -238,9 +256,8 @@ class TypedSpeedTest : public MainFormSettingsTest {
 
 TEST_F(TypedSpeedTest, StoredAsTypedWhenTheWindowIsDestroyed) { TypeSevenAndEnd(false); }
 
-// The program's own end: the close hides the window first. Disabled until TSpinEdit keeps its
-// text when the focus leaves with the window (Qt::ActiveWindowFocusReason) rather than for
-// another control: today the hide brings 7 to 12 before the settings are written.
+// The program's own end: the close hides the window first, and the box loses the focus with the
+// window (Qt::ActiveWindowFocusReason) rather than to another control, so it keeps its text.
 TEST_F(TypedSpeedTest, StoredAsTypedWhenTheWindowIsClosedFirst) { TypeSevenAndEnd(true); }
 
 TEST_F(MainFormSettingsTest, ThePositionIsStoredAtTheEndAndRestoredButNotTheSize) {
@@ -283,6 +300,29 @@ TEST_F(MainFormSettingsTest, ThePositionIsStoredAtTheEndAndRestoredButNotTheSize
     EXPECT_EQ(form->size(), QSize(536, 256));
     Destroy();
   }
+}
+
+// Minimising the window minimises the program; the window's own state stays normal, so one moved,
+// minimised and then closed comes back where it was moved to.
+TEST_F(MainFormSettingsTest, AWindowClosedWhileMinimisedStoresWhereItStood) {
+  Create();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->move(300, 200);
+  Pump();
+  form->showMinimized();
+  Pump();
+  ASSERT_TRUE(form->windowState() & Qt::WindowMinimized);
+  form->close();
+  Destroy();
+  const TWindowPosRec record = StoredPosition();
+  EXPECT_EQ(record.WindowState, 0);
+  EXPECT_EQ(record.Left, 300);
+  EXPECT_EQ(record.Top, 200);
+
+  Create();
+  EXPECT_EQ(form->pos(), QPoint(300, 200));
+  EXPECT_EQ(form->windowState(), Qt::WindowNoState);
 }
 
 }  // namespace

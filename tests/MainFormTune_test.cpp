@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 class TuneTest : public MainFormFixture {
@@ -149,6 +152,53 @@ TEST_F(TuneTest, SerialNumbers) {
     EXPECT_EQ(form->ExchangeText, c.exchange) << c.secondsAfterStart;
     EXPECT_EQ(form->ReportText, c.reportText) << c.secondsAfterStart;
   }
+}
+
+// Only serial numbers are cut: a locator's digit 0 or 9 under the "5NN" report stays as it is.
+TEST_F(TuneTest, ALocatorUnderTheCutReportKeepsItsDigits) {
+  form->cbExchange->setCurrentIndex(1);
+  const struct {
+    std::initializer_list<int> locator;
+    const char* reportText;
+  } cases[] = {
+      {{9, 9, 0, 9, 0, 0}, " 5NN JJ09AA"},
+      {{9, 9, 9, 0, 0, 0}, " 5NN JJ90AA"},
+  };
+  for (const auto& c : cases) {
+    random.Push({0, 0, 0, 0, 0});  // pitch, speed, loudness, list entry, CQ template
+    random.Push(c.locator);
+    random.Push({2, 0});  // the "5NN" report, answer 0
+    form->strCalls->SetStrings({"K1A"});
+    form->TuneClick();
+    EXPECT_EQ(form->ReportText, c.reportText);
+  }
+}
+
+// A new station is never brought in over one still sending: Tune stops it first, and does not
+// wait for it to play out.
+TEST_F(TuneTest, TuneStopsTheTransmissionUnderWay) {
+  form->cbExchange->setCurrentIndex(1);
+  form->strCalls->SetStrings({"K1A"});
+  random.Push({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  form->TuneClick();
+  form->TimerTimer();  // the station calls CQ
+  Pump();
+  ASSERT_TRUE(driver.IsOpen());
+  ASSERT_TRUE(form->Sending);
+
+  driver.ClearCalls();
+  QTimer player;  // the device hands back its buffers as a sound card does
+  QObject::connect(&player, &QTimer::timeout, [this] { driver.FinishNext(); });
+  player.start(1);
+  random.Push({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  form->TuneClick();
+  player.stop();
+  EXPECT_FALSE(driver.IsOpen());
+  EXPECT_FALSE(form->Sending);
+  const auto& calls = driver.Calls();
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                          [](const auto& call) { return call.Kind == TestWaveDriver::CallKind::Reset; }))
+      << "stopped, not played out";
 }
 
 TEST_F(TuneTest, WorkedExampleAndTheTexts) {

@@ -317,6 +317,24 @@ TEST_F(MainFormTest, TabOrder) {
   }
 }
 
+// The desktop's style may mark the default button and the focused one alike, and an empty list has
+// no line to mark: Tune and the log show the focus all the same when Tab brings it there.
+TEST_F(MainFormTest, TuneAndTheEmptyLogShowTheFocus) {
+  Create();
+  ShowActive();
+  ASSERT_EQ(Focused(), form->edReply);
+  const QImage tune = form->Tune->grab().toImage();
+  const QImage log = form->lbLog->grab().toImage();
+  Key(Qt::Key_Tab);
+  ASSERT_EQ(Focused(), form->lbLog);
+  EXPECT_NE(form->lbLog->grab().toImage(), log);
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(Focused(), form->Tune);
+  EXPECT_NE(form->Tune->grab().toImage(), tune);
+  EXPECT_EQ(form->lbLog->grab().toImage(), log) << "the mark goes with the focus";
+}
+
 TEST_F(MainFormTest, TypingIntoTheSpeedBox) {
   Create();
   ShowActive();

@@ -198,30 +198,44 @@ TEST_F(UtilsTest, IntegersKeepAll32Bits) {
 }
 
 TEST_F(UtilsTest, UnderAKeyTheUserMayOnlyReadOnlyTheWindowRecordIsRead) {
-  WriteRegInteger(kKey, "Speed", 30);
-  WriteRegString(kKey, "Call", "DL1ABC");
-  StoreRaw("WindowPos", REG_BINARY, RecordBytes(0, 10, 20, 300, 200));
-  fs::permissions(hive_, fs::perms::owner_read);
-  const std::string before = [&] {
+  const struct {
+    const char* what;
+    fs::perms file, folder;
+  } cases[] = {
+      {"read-only file", fs::perms::owner_read, fs::perms::owner_all},
+      {"read-only folder", fs::perms::owner_read | fs::perms::owner_write,
+       fs::perms::owner_read | fs::perms::owner_exec},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(folder_, fs::perms::owner_all);
+    fs::remove(hive_);
+    WriteRegInteger(kKey, "Speed", 30);
+    WriteRegString(kKey, "Call", "DL1ABC");
+    StoreRaw("WindowPos", REG_BINARY, RecordBytes(0, 10, 20, 300, 200));
+    fs::permissions(hive_, c.file);
+    fs::permissions(folder_, c.folder);
+    const std::string before = [&] {
+      std::ifstream in(hive_);
+      std::stringstream s;
+      s << in.rdbuf();
+      return s.str();
+    }();
+
+    EXPECT_EQ(ReadRegInteger(kKey, "Speed", 20), 20);
+    EXPECT_EQ(ReadRegString(kKey, "Call", "MYCALL"), "MYCALL");
+    TWindowPosRec record;
+    ReadRegBinary(kKey, "WindowPos", &record, sizeof record);
+    EXPECT_EQ(record.Top, 10);
+    EXPECT_EQ(record.Height, 200);
+
+    WriteRegInteger(kKey, "Speed", 40);
+    WriteRegString(kKey, "Call", "X");
     std::ifstream in(hive_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }();
-
-  EXPECT_EQ(ReadRegInteger(kKey, "Speed", 20), 20);
-  EXPECT_EQ(ReadRegString(kKey, "Call", "MYCALL"), "MYCALL");
-  TWindowPosRec record;
-  ReadRegBinary(kKey, "WindowPos", &record, sizeof record);
-  EXPECT_EQ(record.Top, 10);
-  EXPECT_EQ(record.Height, 200);
-
-  WriteRegInteger(kKey, "Speed", 40);
-  WriteRegString(kKey, "Call", "X");
-  std::ifstream in(hive_);
-  std::stringstream after;
-  after << in.rdbuf();
-  EXPECT_EQ(after.str(), before) << "writes change nothing";
+    std::stringstream after;
+    after << in.rdbuf();
+    EXPECT_EQ(after.str(), before) << "writes change nothing";
+  }
 }
 
 struct BinaryCase {

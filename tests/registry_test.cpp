@@ -1,16 +1,20 @@
 #include "Registry.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -46,6 +50,13 @@ std::vector<fs::path> CorruptCopies(const fs::path& folder) {
   return found;
 }
 
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,7 +68,7 @@ class RegistryTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const auto& entry : fs::recursive_directory_iterator(folder_))
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+      if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(folder_);
     unsetenv("KEYLARK_REGISTRY");
@@ -245,8 +256,158 @@ TEST_F(RegistryTest, AHiveTheUserMayNotWriteOpensForReadingOnly) {
     RegCloseKey(earlier);
 
     EXPECT_EQ(ReadFileText(hive_), before);
-    EXPECT_FALSE(fs::exists(folder_ / "registry.reg.new"));
+    fs::permissions(folder_, fs::perms::owner_all);
+    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
   }
+}
+
+// Runs body as an ordinary user: in a child that gives up root's rights and takes over the test's
+// folder, so that permission bits bind it.
+void AsOrdinaryUser(const fs::path& folder, const std::function<void()>& body) {
+  if (geteuid() != 0) return body();
+  constexpr uid_t kNobody = 65534;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = chown(folder.c_str(), kNobody, kNobody) == 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      ok = lchown(entry.path().c_str(), kNobody, kNobody) == 0 && ok;
+    ok = ok && setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+    if (!ok) _exit(2);
+    body();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the ordinary user's part failed";
+}
+
+struct UnreadableCase {
+  const char* what;
+  std::function<void(const fs::path& hive)> make;
+};
+
+// What stands at the hive's path and cannot be taken as a hive gives no values, and no write
+// ever replaces it: reading it as empty would let the next write wipe it.
+TEST_F(RegistryTest, AHiveThatCannotBeReadGivesNothingAndIsNeverWrittenOver) {
+  const std::string hiveText =
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n\"Speed\"=dword:0000001e\n";
+  const std::vector<UnreadableCase> cases = {
+      {"a FIFO", [](const fs::path& hive) { ASSERT_EQ(mkfifo(hive.c_str(), 0600), 0); }},
+      {"a link to a device that never ends", [](const fs::path& hive) { fs::create_symlink("/dev/zero", hive); }},
+      {"a folder", [](const fs::path& hive) { fs::create_directory(hive); }},
+      {"a file too large to be a hive",
+       [&](const fs::path& hive) {
+         WriteFileText(hive, hiveText);
+         fs::resize_file(hive, 5 << 20);
+       }},
+      {"a file its owner may only write",
+       [&](const fs::path& hive) {
+         WriteFileText(hive, hiveText);
+         fs::permissions(hive, fs::perms::owner_write);
+       }},
+  };
+  alarm(30);  // an open that blocks would hang here
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A name of its own for each case: the reason is told once for each file.
+    const std::string name = "registry" + std::to_string(&c - cases.data()) + ".reg";
+    const fs::path hive = folder_ / name;
+    setenv("KEYLARK_REGISTRY", hive.c_str(), 1);
+    c.make(hive);
+    const auto before = fs::symlink_status(hive);
+    const auto size = fs::is_regular_file(before) ? fs::file_size(hive) : 0;
+
+    testing::internal::CaptureStderr();
+    AsOrdinaryUser(folder_, [&] {
+      DWORD type = 0;
+      Bytes data;
+      EXPECT_NE(Get(kKey, "Speed", type, data), ERROR_SUCCESS);
+      EXPECT_NE(Get(kKey, "Speed", type, data, KEY_ALL_ACCESS), ERROR_SUCCESS);
+      EXPECT_NE(Set(kKey, "Pitch", REG_DWORD, {0xBC, 2, 0, 0}), ERROR_SUCCESS);
+      EXPECT_NE(Set(kKey, "Speed", REG_DWORD, {20, 0, 0, 0}), ERROR_SUCCESS);
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(fs::symlink_status(hive).type(), before.type());
+    EXPECT_EQ(fs::symlink_status(hive).permissions(), before.permissions());
+    if (fs::is_regular_file(before)) {
+      EXPECT_EQ(fs::file_size(hive), size);
+      EXPECT_EQ(ReadFileText(hive).substr(0, hiveText.size()), hiveText);
+    }
+    if (fs::is_directory(before)) {
+      EXPECT_TRUE(fs::is_empty(hive));
+    }
+    std::vector<std::string> beside;
+    for (const std::string& entry : Entries(folder_))
+      if (entry.starts_with(name + ".") && entry != name + ".lock") beside.push_back(entry);
+    EXPECT_EQ(beside, std::vector<std::string>{}) << "nothing set aside or left behind";
+    // One line for all the calls, naming the file (the link's target for a link).
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(fs::weakly_canonical(hive).string()), std::string::npos) << said;
+  }
+  alarm(0);
+}
+
+TEST_F(RegistryTest, AWriteThatFailsPartWayLeavesTheOldHiveWhole) {
+  ASSERT_EQ(Set(kKey, "Speed", REG_DWORD, {20, 0, 0, 0}), ERROR_SUCCESS);
+  ASSERT_EQ(Set(kKey, "Call", REG_SZ, B(std::string("MYCALL\0", 7))), ERROR_SUCCESS);
+  const std::string before = ReadFileText(hive_);
+  // A file size limit a little above the old hive makes the longer new one fail part way, as a
+  // full disk does; a hive written in place would be cut short.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = before.size() + 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const LONG rc = Set(kKey, "Wide", REG_BINARY, Bytes(300, 7));
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+
+  EXPECT_NE(rc, ERROR_SUCCESS);
+  EXPECT_EQ(ReadFileText(hive_), before);
+  EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"registry.reg", "registry.reg.lock"})) << "no partial file";
+}
+
+// The hive may sit in a folder that others can write: a link planted beside it must not make a
+// write land on the link's target, nor create a file there.
+TEST_F(RegistryTest, ALinkPlantedBesideTheHiveIsNeverFollowed) {
+  ASSERT_EQ(Set(kKey, "Speed", REG_DWORD, {20, 0, 0, 0}), ERROR_SUCCESS);
+  const fs::path victim = folder_ / "victim.txt";
+  WriteFileText(victim, "precious\n");
+  fs::create_symlink(victim, folder_ / "registry.reg.new");
+  ASSERT_EQ(Set(kKey, "Pitch", REG_DWORD, {0xBC, 2, 0, 0}), ERROR_SUCCESS);
+  EXPECT_EQ(ReadFileText(victim), "precious\n");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(hive_))) << "the hive is no link to the victim";
+  DWORD type = 0;
+  Bytes data;
+  EXPECT_EQ(Get(kKey, "Pitch", type, data), ERROR_SUCCESS);
+  EXPECT_EQ(Get(kKey, "Speed", type, data), ERROR_SUCCESS);
+
+  // A link at the lock's name, to a file that does not exist: the write is refused.
+  const std::string before = ReadFileText(hive_);
+  fs::remove(folder_ / "registry.reg.lock");
+  fs::create_symlink(folder_ / "planted", folder_ / "registry.reg.lock");
+  EXPECT_NE(Set(kKey, "Volume", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(folder_ / "planted"));
+  EXPECT_EQ(ReadFileText(hive_), before);
+}
+
+// A hive created by the first write has the mode of any new file; a hive replaced keeps its own.
+TEST_F(RegistryTest, ANewHiveFollowsTheUmaskAndAnOldOneKeepsItsMode) {
+  const mode_t saved = umask(027);
+  ASSERT_EQ(Set(kKey, "Speed", REG_DWORD, {20, 0, 0, 0}), ERROR_SUCCESS);
+  struct stat st {};
+  ASSERT_EQ(stat(hive_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  ASSERT_EQ(chmod(hive_.c_str(), 0604), 0);
+  umask(022);
+  ASSERT_EQ(Set(kKey, "Speed", REG_DWORD, {25, 0, 0, 0}), ERROR_SUCCESS);
+  ASSERT_EQ(stat(hive_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  umask(saved);
 }
 
 struct CorruptCase {
@@ -254,18 +415,13 @@ struct CorruptCase {
   std::string bytes;
 };
 
-TEST_F(RegistryTest, AFileThatCannotBeParsedReadsEmptyAndIsKeptAsideBeforeTheNextWrite) {
+TEST_F(RegistryTest, AFileThatIsNoRegeditFileReadsEmptyAndIsKeptAsideBeforeTheNextWrite) {
   const std::string good =
-      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n"
-      "\"Speed\"=dword:00000014\n\"WindowPos\"=hex:00,00,00,00,11,22\n\"Call\"=\"MYCALL\"\n";
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n\"Speed\"=dword:00000014\n";
   const std::vector<CorruptCase> cases = {
       {"not a hive", "this is not a registry file\n"},
       {"no header", good.substr(10)},
-      {"cut inside a hex list", good.substr(0, good.find("11,22") + 2)},
-      {"cut inside a dword", good.substr(0, good.find("00000014") + 5)},
-      {"cut inside a text", good.substr(0, good.size() - 4)},
-      {"cut after a continued line", "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"B\"=hex:00,\\\n"},
-      {"a key of another hive", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n"},
+      {"another editor's header", "Windows Registry Editor Version 5.00\n" + good.substr(9)},
       {"binary junk", std::string("\x00\xff\x13REGEDIT4\n", 12)},
   };
   for (const auto& c : cases) {
@@ -300,6 +456,76 @@ TEST_F(RegistryTest, AFileThatCannotBeParsedReadsEmptyAndIsKeptAsideBeforeTheNex
   EXPECT_EQ(kept.size(), 2u);
   EXPECT_NE(std::find(kept.begin(), kept.end(), "second bad\n"), kept.end());
   EXPECT_NE(std::find(kept.begin(), kept.end(), "first bad\n"), kept.end());
+}
+
+struct EditedCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::pair<const char*, Bytes>> values;  // what reads back, under the Keylark key
+  std::vector<const char*> lost;                       // names that do not
+  bool keptAside;  // a line could not be read: the file is kept whole beside the new one
+};
+
+// A file edited by hand or exported elsewhere: every line that can be read counts, and one that
+// cannot costs only its own value.
+TEST_F(RegistryTest, AnEditedFileKeepsEveryValueThatCanBeRead) {
+  const std::string key = "[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n";
+  const std::string head = "REGEDIT4\n\n" + key;
+  const Bytes twenty = {20, 0, 0, 0};
+  const Bytes call = B(std::string("MYCALL\0", 7));
+  const Bytes record = {0, 0, 0, 0, 0x11, 0x22};
+  const std::vector<EditedCase> cases = {
+      {"no line break at the end", head + "\"Speed\"=dword:00000014\n\"Call\"=\"MYCALL\"",
+       {{"Speed", twenty}, {"Call", call}}, {}, false},
+      {"a byte-order mark", "\xEF\xBB\xBFREGEDIT4\r\n\r\n" + key + "\"Speed\"=dword:00000014\r\n",
+       {{"Speed", twenty}}, {}, false},
+      {"short dwords", head + "\"Speed\"=dword:1e\n\"Pitch\"=dword:2BC\n\"Volume\"=dword:0\n",
+       {{"Speed", {30, 0, 0, 0}}, {"Pitch", {0xBC, 2, 0, 0}}, {"Volume", {0, 0, 0, 0}}}, {}, false},
+      {"a dword that is no number", head + "\"Speed\"=dword:bogus\n\"Call\"=\"MYCALL\"\n",
+       {{"Call", call}}, {"Speed"}, true},
+      {"a dword of nine digits", head + "\"Speed\"=dword:000000014\n\"Call\"=\"MYCALL\"\n",
+       {{"Call", call}}, {"Speed"}, true},
+      {"a line of no known form", head + "\"Speed\"=dword:00000014\nSpacing=1\n\"Call\"=\"MYCALL\"\n",
+       {{"Speed", twenty}, {"Call", call}}, {"Spacing"}, true},
+      {"a key of another root", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n\"Theirs\"=dword:1\n" + key +
+                                    "\"Speed\"=dword:00000014\n",
+       {{"Speed", twenty}}, {"Theirs"}, true},
+      {"cut inside a hex list", head + "\"Speed\"=dword:00000014\n\"WindowPos\"=hex:00,00,00,00,1",
+       {{"Speed", twenty}}, {"WindowPos"}, true},
+      {"cut after a continued line", head + "\"Speed\"=dword:00000014\n\"WindowPos\"=hex:00,00,\\\n",
+       {{"Speed", twenty}}, {"WindowPos"}, true},
+      {"cut inside a text", head + "\"WindowPos\"=hex:00,00,00,00,11,22\n\"Call\"=\"MYC",
+       {{"WindowPos", record}}, {"Call"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& old : CorruptCopies(folder_)) fs::remove(old);
+    WriteFileText(hive_, c.bytes);
+
+    // As read, and again after a write has replaced the file.
+    for (bool written : {false, true}) {
+      SCOPED_TRACE(written ? "after a write" : "as read");
+      if (written) {
+        ASSERT_EQ(Set(kKey, "Exchange", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+      }
+      for (const auto& [name, bytes] : c.values) {
+        DWORD type = 0;
+        Bytes data;
+        EXPECT_EQ(Get(kKey, name, type, data), ERROR_SUCCESS) << name;
+        EXPECT_EQ(data, bytes) << name;
+      }
+      for (const char* name : c.lost) {
+        DWORD type = 0;
+        Bytes data;
+        EXPECT_NE(Get(kKey, name, type, data), ERROR_SUCCESS) << name;
+      }
+    }
+    const auto copies = CorruptCopies(folder_);
+    EXPECT_EQ(copies.size(), c.keptAside ? 1u : 0u);
+    if (c.keptAside && !copies.empty()) {
+      EXPECT_EQ(ReadFileText(copies[0]), c.bytes) << "the edited file is kept whole";
+    }
+  }
 }
 
 TEST_F(RegistryTest, HandWrittenRegeditFilesAreRead) {

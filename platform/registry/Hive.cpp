@@ -1,11 +1,13 @@
 #include "Hive.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace registry {
 namespace {
 
 constexpr std::string_view kHeader = "REGEDIT4";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 constexpr std::size_t kHexLineChars = 76;  // wrap hex data as regedit does, to keep lines short
 
@@ -137,6 +139,73 @@ std::optional<std::string> ParseSection(std::string_view line) {
   return std::string(name);
 }
 
+// One value line, and the lines that a trailing backslash carries a hex list on to; i is left at
+// the last line taken.
+std::optional<HiveValue> ParseValue(std::string_view line, const std::vector<std::string_view>& lines,
+                                    std::size_t& i) {
+  HiveValue value;
+  if (line.front() == '@') {
+    line.remove_prefix(1);
+  } else {
+    auto quoted = TakeQuoted(line);
+    if (!quoted || quoted->empty()) return std::nullopt;
+    value.name = std::move(*quoted);
+  }
+  line = TrimLeft(line);
+  if (line.empty() || line.front() != '=') return std::nullopt;
+  line = TrimLeft(line.substr(1));
+  if (line.empty()) return std::nullopt;
+
+  if (line.front() == '"') {
+    auto quoted = TakeQuoted(line);
+    if (!quoted || !TrimRight(line).empty()) return std::nullopt;
+    value.type = REG_SZ;
+    value.data.assign(quoted->begin(), quoted->end());
+    value.data.push_back(0);
+    return value;
+  }
+  if (StartsWithFolded(line, "dword:")) {
+    // regedit writes eight digits; a value written by hand may have fewer.
+    std::string_view digits = TrimRight(line.substr(6));
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    std::uint32_t v = 0;
+    for (char c : digits) {
+      int d = HexDigit(c);
+      if (d < 0) return std::nullopt;
+      v = v << 4 | static_cast<std::uint32_t>(d);
+    }
+    value.type = REG_DWORD;
+    value.data = {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)};
+    return value;
+  }
+  if (!StartsWithFolded(line, "hex")) return std::nullopt;
+  line.remove_prefix(3);
+  value.type = REG_BINARY;
+  if (!line.empty() && line.front() == '(') {
+    std::size_t close = line.find(')');
+    if (close == std::string_view::npos || close < 2 || close > 9) return std::nullopt;
+    value.type = 0;
+    for (char c : line.substr(1, close - 1)) {
+      int d = HexDigit(c);
+      if (d < 0) return std::nullopt;
+      value.type = value.type << 4 | static_cast<DWORD>(d);
+    }
+    line.remove_prefix(close + 1);
+  }
+  if (line.empty() || line.front() != ':') return std::nullopt;
+  std::string bytesText(line.substr(1));
+  // A trailing backslash carries the byte list on to the next line.
+  while (!TrimRight(bytesText).empty() && TrimRight(bytesText).back() == '\\') {
+    bytesText.resize(TrimRight(bytesText).size() - 1);
+    if (i + 1 == lines.size()) return std::nullopt;
+    bytesText += lines[++i];
+  }
+  auto bytes = ParseHexBytes(bytesText);
+  if (!bytes) return std::nullopt;
+  value.data = std::move(*bytes);
+  return value;
+}
+
 }  // namespace
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -148,21 +217,26 @@ bool SameName(std::string_view a, std::string_view b) {
 
 Hive::Hive() { keys_.push_back(HiveKey{}); }
 
-std::optional<Hive> Hive::Parse(std::string_view text) {
+std::optional<Hive> Hive::Parse(std::string_view text, bool* damaged) {
+  if (damaged != nullptr) *damaged = false;
+  // Editors that save UTF-8 may put a byte-order mark first.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   Hive hive;
   if (text.empty()) return hive;
-  // A file we wrote always ends with a line end; one that does not was cut short.
-  if (text.back() != '\n') return std::nullopt;
 
+  // The last line may lack its line end, as many editors save it.
   std::vector<std::string_view> lines;
   for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
+    std::size_t end = std::min(text.find('\n', start), text.size());
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.push_back(line);
     start = end + 1;
   }
 
+  // A line that cannot be read costs its own value only; a key line that cannot be read, the
+  // values under it.
+  bool lost = false;
   bool headerSeen = false;
   HiveKey* key = nullptr;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -175,72 +249,24 @@ std::optional<Hive> Hive::Parse(std::string_view text) {
     }
     if (line.front() == '[') {
       auto path = ParseSection(line);
-      if (!path) return std::nullopt;
-      hive.AddKey(*path);
-      key = hive.FindKey(*path);
+      if (path) {
+        hive.AddKey(*path);
+        key = hive.FindKey(*path);
+      } else {
+        key = nullptr;
+        lost = true;
+      }
       continue;
     }
-    if (key == nullptr) return std::nullopt;
-
-    std::string name;
-    if (line.front() == '@') {
-      line.remove_prefix(1);
-    } else {
-      auto quoted = TakeQuoted(line);
-      if (!quoted || quoted->empty()) return std::nullopt;
-      name = std::move(*quoted);
+    auto value = ParseValue(line, lines, i);
+    if (!value || key == nullptr) {
+      lost = true;
+      continue;
     }
-    line = TrimLeft(line);
-    if (line.empty() || line.front() != '=') return std::nullopt;
-    line = TrimLeft(line.substr(1));
-    if (line.empty()) return std::nullopt;
-
-    if (line.front() == '"') {
-      auto quoted = TakeQuoted(line);
-      if (!quoted || !TrimRight(line).empty()) return std::nullopt;
-      std::vector<BYTE> data(quoted->begin(), quoted->end());
-      data.push_back(0);
-      SetValue(*key, name, REG_SZ, std::move(data));
-    } else if (StartsWithFolded(line, "dword:")) {
-      std::string_view digits = TrimRight(line.substr(6));
-      if (digits.size() != 8) return std::nullopt;
-      std::uint32_t v = 0;
-      for (char c : digits) {
-        int d = HexDigit(c);
-        if (d < 0) return std::nullopt;
-        v = v << 4 | static_cast<std::uint32_t>(d);
-      }
-      SetValue(*key, name, REG_DWORD, {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)});
-    } else if (StartsWithFolded(line, "hex")) {
-      line.remove_prefix(3);
-      DWORD type = REG_BINARY;
-      if (!line.empty() && line.front() == '(') {
-        std::size_t close = line.find(')');
-        if (close == std::string_view::npos || close < 2 || close > 9) return std::nullopt;
-        type = 0;
-        for (char c : line.substr(1, close - 1)) {
-          int d = HexDigit(c);
-          if (d < 0) return std::nullopt;
-          type = type << 4 | static_cast<DWORD>(d);
-        }
-        line.remove_prefix(close + 1);
-      }
-      if (line.empty() || line.front() != ':') return std::nullopt;
-      std::string bytesText(line.substr(1));
-      // A trailing backslash carries the byte list on to the next line.
-      while (!TrimRight(bytesText).empty() && TrimRight(bytesText).back() == '\\') {
-        bytesText.resize(TrimRight(bytesText).size() - 1);
-        if (++i == lines.size()) return std::nullopt;
-        bytesText += lines[i];
-      }
-      auto bytes = ParseHexBytes(bytesText);
-      if (!bytes) return std::nullopt;
-      SetValue(*key, name, type, std::move(*bytes));
-    } else {
-      return std::nullopt;
-    }
+    SetValue(*key, value->name, value->type, std::move(value->data));
   }
   if (!headerSeen) return std::nullopt;
+  if (damaged != nullptr) *damaged = lost;
   return hive;
 }
 

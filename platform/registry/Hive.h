@@ -24,8 +24,10 @@ class Hive {
  public:
   Hive();
 
-  // Null when the text is not a whole REGEDIT4 file of HKEY_CURRENT_USER keys.
-  static std::optional<Hive> Parse(std::string_view text);
+  // Null when the text is not a REGEDIT4 file. A line that cannot be read (a value in a form
+  // not taken, a key of another root) leaves out only its value, or the values under that key,
+  // and sets *damaged.
+  static std::optional<Hive> Parse(std::string_view text, bool* damaged = nullptr);
   std::string Serialize() const;
 
   HiveKey* FindKey(std::string_view path);

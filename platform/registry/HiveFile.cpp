@@ -1,5 +1,7 @@
 #include "HiveFile.h"
 
+#include "Classes.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -8,8 +10,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace registry {
@@ -56,7 +62,9 @@ bool MakeFolders(const std::string& folder) {
 // Closes the lock file, and with it the lock, on every way out.
 class LockFile {
  public:
-  explicit LockFile(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+  // Never through a link planted at its name, which could create a file where the link points.
+  explicit LockFile(const std::string& path)
+      : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
     if (fd_ < 0) return;
     while (flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
@@ -76,6 +84,20 @@ class LockFile {
  private:
   int fd_;
 };
+
+// A real hive is a few hundred bytes.
+constexpr std::size_t kMaxHiveBytes = 4 << 20;
+constexpr const char* kTooLarge = "it is larger than 4 MB";
+
+// Says on stderr, once for each file, why its settings are not read.
+void ReportUnread(const std::string& path, const char* why) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  const std::lock_guard lock(mutex);
+  if (!reported.insert(path).second) return;
+  std::fprintf(stderr, "%s: settings not read from %s: %s; the defaults stand and the file is left as it is\n",
+               program_invocation_short_name, path.c_str(), why);
+}
 
 bool WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -143,25 +165,40 @@ bool HiveFile::Writable() const {
 LONG HiveFile::ReadText(std::string& text, bool& exists) const {
   text.clear();
   exists = false;
-  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO at the path would otherwise wait for a writer for ever.
+  int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return ERROR_SUCCESS;
-    return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT;
+    const int error = errno;
+    if (error == ENOENT) return ERROR_SUCCESS;
+    ReportUnread(path_, std::strerror(error));
+    return error == EACCES ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT;
   }
   exists = true;
+  // Only a regular file of a sensible size: a device such as /dev/zero never ends.
+  struct stat st;
+  const char* refused = nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    refused = "it is not a regular file";
+  else if (static_cast<std::size_t>(st.st_size) > kMaxHiveBytes)
+    refused = kTooLarge;
   char chunk[8192];
-  while (true) {
+  while (refused == nullptr) {
     ssize_t n = read(fd, chunk, sizeof chunk);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      close(fd);
-      return ERROR_READ_FAULT;
+      refused = "it cannot be read";
+    } else if (text.size() + static_cast<std::size_t>(n) > kMaxHiveBytes) {
+      refused = kTooLarge;  // it grew while it was read
+    } else {
+      text.append(chunk, static_cast<std::size_t>(n));
     }
-    text.append(chunk, static_cast<std::size_t>(n));
   }
   close(fd);
-  return ERROR_SUCCESS;
+  if (refused == nullptr) return ERROR_SUCCESS;
+  text.clear();
+  ReportUnread(path_, refused);
+  return ERROR_READ_FAULT;
 }
 
 LONG HiveFile::Load(Hive& hive) const {
@@ -186,13 +223,15 @@ LONG HiveFile::Update(const Change& change) const {
   bool exists = false;
   LONG rc = ReadText(text, exists);
   if (rc != ERROR_SUCCESS) return rc;
-  auto parsed = Hive::Parse(text);
+  bool damaged = false;
+  auto parsed = Hive::Parse(text, &damaged);
   Hive hive = parsed ? std::move(*parsed) : Hive();
 
   bool changed = false;
   rc = change(hive, changed);
   if (rc != ERROR_SUCCESS || !changed) return rc;
-  if (exists && !parsed && !KeepAside()) return ERROR_WRITE_FAULT;
+  // The new file holds only what could be read: the old one is kept whole beside it.
+  if (exists && (!parsed || damaged) && !KeepAside()) return ERROR_WRITE_FAULT;
   return WriteWhole(hive.Serialize());
 }
 
@@ -219,12 +258,13 @@ bool HiveFile::KeepAside() const {
 }
 
 LONG HiveFile::WriteWhole(const std::string& text) const {
-  const std::string temp = path_ + ".new";
-  struct stat old;
-  mode_t mode = stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A fresh file of its own beside the hive: the folder may be one that others can write.
+  std::string temp;
+  int fd = CreateFileBeside(path_, temp);
   if (fd < 0) return ERROR_WRITE_FAULT;
-  fchmod(fd, mode);
+  // The hive keeps its mode; a new one has the mode of any new file.
+  struct stat old;
+  if (stat(path_.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
   bool written = WriteAll(fd, text) && fsync(fd) == 0;
   written = close(fd) == 0 && written;
   if (!written || rename(temp.c_str(), path_.c_str()) != 0) {

@@ -19,13 +19,13 @@ class HiveFile {
   // so that a read-only hive stays read-only for root as well.
   bool Writable() const;
 
-  // ERROR_SUCCESS with the hive (empty when the file is missing or cannot be parsed), or the
-  // code of a file that cannot be read.
+  // ERROR_SUCCESS with the hive (empty when the file is missing or is not a REGEDIT4 file), or
+  // the code of a file that cannot be read.
   LONG Load(Hive& hive) const;
 
   // Under the file lock: reads the hive afresh, lets change alter it, and when change reports
-  // it changed something, replaces the file whole. A file that could not be parsed is kept
-  // aside first, under a new name, never overwritten.
+  // it changed something, replaces the file whole. A file that is not a REGEDIT4 file, or has a
+  // line that could not be read, is kept aside first, under a new name, never overwritten.
   using Change = std::function<LONG(Hive& hive, bool& changed)>;
   LONG Update(const Change& change) const;
 

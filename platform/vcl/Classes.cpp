@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,10 +35,10 @@ void SaveStringsToFile(const std::vector<std::string>& Lines, const std::string&
       (!S_ISREG(existing.st_mode) || (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
     throw cannotCreate;
 
-  std::string temporary = Path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
+  std::string temporary;
+  const int fd = CreateFileBeside(Path, temporary);
   if (fd < 0) throw cannotCreate;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd, 0644) != 0) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     ::unlink(temporary.c_str());
     throw cannotCreate;
@@ -60,4 +62,28 @@ void SaveStringsToFile(const std::vector<std::string>& Lines, const std::string&
     ::fsync(folder);
     ::close(folder);
   }
+}
+
+int CreateFileBeside(const std::string& Path, std::string& Created) {
+  static const char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char draws[6];
+    if (::getrandom(draws, sizeof draws, 0) != static_cast<ssize_t>(sizeof draws)) {
+      // Without the kernel's random source the name is easier to guess; O_EXCL still keeps it safe.
+      timespec now{};
+      ::clock_gettime(CLOCK_REALTIME, &now);
+      for (std::size_t i = 0; i < sizeof draws; ++i)
+        draws[i] = static_cast<unsigned char>((now.tv_nsec >> (4 * i)) + attempt * 31 + ::getpid());
+    }
+    std::string name = Path + ".";
+    for (unsigned char d : draws) name += kCharacters[d % (sizeof kCharacters - 1)];
+    // O_EXCL fails on any name that exists, a link included, so nothing is followed or replaced.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      Created = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }

@@ -16,14 +16,13 @@ struct Button {
 constexpr Button kButtons[] = {
     {mbYes, "&Yes", mrYes}, {mbNo, "&No", mrNo}, {mbOK, "OK", mrOk}, {mbCancel, "Cancel", mrCancel}};
 
-QString BoxText(const std::string& text) {
-  QString t = ToQString(text);
+QString BoxText(QString t) {
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   t.replace(u'\r', u'\n');
   return t;
 }
 
-int RunBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text, TMsgDlgButtons buttons) {
+int RunBox(QMessageBox::Icon icon, const std::string& caption, const QString& text, TMsgDlgButtons buttons) {
   if (buttons.Empty()) buttons = mbOK;
   QMessageBox box;
   box.setIcon(icon);
@@ -58,23 +57,24 @@ int RunBox(QMessageBox::Icon icon, const std::string& caption, const std::string
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int /*HelpCtx*/) {
   switch (DlgType) {
     case mtWarning:
-      return RunBox(QMessageBox::Warning, "Warning", Msg, Buttons);
+      return RunBox(QMessageBox::Warning, "Warning", ToQString(Msg), Buttons);
     case mtError:
-      return RunBox(QMessageBox::Critical, "Error", Msg, Buttons);
+      return RunBox(QMessageBox::Critical, "Error", ToQString(Msg), Buttons);
     case mtInformation:
-      return RunBox(QMessageBox::Information, "Information", Msg, Buttons);
+      return RunBox(QMessageBox::Information, "Information", ToQString(Msg), Buttons);
     case mtConfirmation:
-      return RunBox(QMessageBox::Question, "Confirm", Msg, Buttons);
+      return RunBox(QMessageBox::Question, "Confirm", ToQString(Msg), Buttons);
   }
-  return RunBox(QMessageBox::NoIcon, ApplicationTitle(), Msg, Buttons);
+  return RunBox(QMessageBox::NoIcon, ApplicationTitle(), ToQString(Msg), Buttons);
 }
 
 int MessageBox(const std::string& Text, const std::string& Caption) {
-  return RunBox(QMessageBox::NoIcon, Caption.empty() ? ApplicationTitle() : Caption, Text, mbOK);
+  return RunBox(QMessageBox::NoIcon, Caption.empty() ? ApplicationTitle() : Caption, ToQString(Text), mbOK);
 }
 
 void ShowException(const std::exception& E) {
   std::string message = E.what();
   if (message.empty() || message.back() != '.') message += '.';
-  RunBox(QMessageBox::Critical, ApplicationTitle(), message, mbOK);
+  // The message may name a file, and file names are UTF-8.
+  RunBox(QMessageBox::Critical, ApplicationTitle(), QString::fromUtf8(message), mbOK);
 }

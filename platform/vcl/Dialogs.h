@@ -46,5 +46,7 @@ int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Butto
 int MessageBox(const std::string& Text, const std::string& Caption = {});
 
 // The error box for a failed event handler: the message followed by a period unless it ends in
-// one, the application's title as caption, the error icon and one OK button.
+// one, the application's title as caption, the error icon and one OK button. The message is read
+// as UTF-8, the encoding of file names, which it may hold; the other boxes take the program's
+// Latin-1 strings.
 void ShowException(const std::exception& E);

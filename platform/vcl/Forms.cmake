@@ -19,6 +19,7 @@ add_library(vcl_forms STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Forms.cpp ${CMAKE_CURRENT_LIST_DIR}/Forms.h
   ${CMAKE_CURRENT_LIST_DIR}/Graphics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Spin.cpp ${CMAKE_CURRENT_LIST_DIR}/Spin.h
+  ${CMAKE_CURRENT_LIST_DIR}/StdCtrls.cpp ${CMAKE_CURRENT_LIST_DIR}/StdCtrls.h
   ${CMAKE_CURRENT_LIST_DIR}/ThemeMgr.cpp ${CMAKE_CURRENT_LIST_DIR}/ThemeMgr.h)
 set_target_properties(vcl_forms PROPERTIES AUTOMOC ON)
 target_link_libraries(vcl_forms PUBLIC vcl_core Qt6::Widgets)
