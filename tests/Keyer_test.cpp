@@ -1,5 +1,7 @@
 #include "Keyer.h"
 
+#include "ScriptedRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The close of the window: the save question and the log file, through the real window with
 // the in-process sound device, the test clock and scripted draws.
-#include "support/DialogDriver.h"
-#include "support/MainFormFixture.h"
+#include "DialogDriver.h"
+#include "MainFormFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -98,7 +98,7 @@ class CloseTest : public MainFormFixture {
   // The test device finishes a buffer only when told; from here on it plays as a real device
   // does, so that a stop, which takes effect when a buffer comes back, can finish.
   void StartPlaying() {
-    QObject::connect(&player, &QTimer::timeout, [this] { driver.FinishNext(); });
+    QObject::connect(&player, &QTimer::timeout, [this] { waveOut.FinishNext(); });
     player.start(1);
   }
   QTimer player;
@@ -321,14 +321,14 @@ TEST_F(CloseTest, TheSoundStopsBeforeTheQuestion) {
   TuneIn("W1B");
   Tick();  // its CQ
   Pump();
-  ASSERT_TRUE(driver.IsOpen());
-  driver.ClearCalls();
+  ASSERT_TRUE(waveOut.IsOpen());
+  waveOut.ClearCalls();
   StartPlaying();
   bool openAtQuestion = true;
   bool resetBeforeQuestion = false;
   EXPECT_TRUE(CloseWith([&](QMessageBox& box) {
-    openAtQuestion = driver.IsOpen();
-    for (const auto& call : driver.Calls()) resetBeforeQuestion |= call.Kind == TestWaveDriver::CallKind::Reset;
+    openAtQuestion = waveOut.IsOpen();
+    for (const auto& call : waveOut.Calls()) resetBeforeQuestion |= call.Kind == TestWaveOut::CallKind::Reset;
     ClickButton("&No")(box);
   }));
   EXPECT_FALSE(openAtQuestion);
@@ -346,29 +346,29 @@ TEST_F(CloseTest, ATransmissionStartedDuringTheQuestionEndsBeforeDestruction) {
   EXPECT_TRUE(CloseWith([&](QMessageBox& box) {
     QElapsedTimer waited;
     waited.start();
-    while (!driver.IsOpen() && waited.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!waveOut.IsOpen() && waited.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     Pump();  // its first buffers go out
-    openDuringQuestion = driver.IsOpen() && !driver.Queued().empty();
+    openDuringQuestion = waveOut.IsOpen() && !waveOut.Queued().empty();
     ClickButton("&No")(box);
   }));
   EXPECT_TRUE(openDuringQuestion);
-  ASSERT_TRUE(driver.IsOpen()) << "the close itself leaves it running";
+  ASSERT_TRUE(waveOut.IsOpen()) << "the close itself leaves it running";
 
-  driver.ClearCalls();
+  waveOut.ClearCalls();
   StartPlaying();  // a real device plays on, so that the stop can finish
   form.reset();
-  EXPECT_FALSE(driver.IsOpen()) << "closed before destruction ended";
-  const auto& calls = driver.Calls();
+  EXPECT_FALSE(waveOut.IsOpen()) << "closed before destruction ended";
+  const auto& calls = waveOut.Calls();
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back().Kind, TestWaveDriver::CallKind::Close);
+  EXPECT_EQ(calls.back().Kind, TestWaveOut::CallKind::Close);
   std::size_t reset = calls.size();
   for (std::size_t i = 0; i < calls.size() && reset == calls.size(); ++i)
-    if (calls[i].Kind == TestWaveDriver::CallKind::Reset) reset = i;
+    if (calls[i].Kind == TestWaveOut::CallKind::Reset) reset = i;
   ASSERT_LT(reset, calls.size()) << "stopped, not played out";
   for (std::size_t i = reset; i < calls.size(); ++i)
-    EXPECT_NE(calls[i].Kind, TestWaveDriver::CallKind::Write) << "no write after the stop";
+    EXPECT_NE(calls[i].Kind, TestWaveOut::CallKind::Write) << "no write after the stop";
   const std::size_t count = calls.size();
   Pump();
-  EXPECT_EQ(driver.Calls().size(), count) << "nothing reaches the device after destruction";
+  EXPECT_EQ(waveOut.Calls().size(), count) << "nothing reaches the device after destruction";
 }
 }  // namespace

@@ -1,6 +1,6 @@
 // The settings and the window's position: read into the controls when the window is created,
 // corrected by the controls, and stored when it is destroyed.
-#include "support/MainFormFixture.h"
+#include "MainFormFixture.h"
 
 #include "Registry.h"
 #include "Spin.h"

@@ -1,7 +1,7 @@
 // The contest timer's tick: whole contacts through the real window, with the in-process sound
 // device, the test clock and scripted draws.
-#include "support/DialogDriver.h"
-#include "support/MainFormFixture.h"
+#include "DialogDriver.h"
+#include "MainFormFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,10 +51,10 @@ class TimerTest : public MainFormFixture {
   std::vector<int> Tick(const std::vector<int>& draws = {}) {
     random.ClearBounds();
     for (int d : draws) random.Push(d);
-    const int openings = driver.OpenCount();
+    const int openings = waveOut.OpenCount();
     form->TimerTimer();
     EXPECT_EQ(random.Remaining(), 0u) << "a scripted draw was not made";
-    started = driver.OpenCount() > openings;
+    started = waveOut.OpenCount() > openings;
     if (started) sent.push_back(form->SendText);
     return random.Bounds();
   }

@@ -1,4 +1,4 @@
-#include "support/MainFormFixture.h"
+#include "MainFormFixture.h"
 #include "Spin.h"
 
 #include <QComboBox>
@@ -183,21 +183,21 @@ TEST_F(TuneTest, TuneStopsTheTransmissionUnderWay) {
   form->TuneClick();
   form->TimerTimer();  // the station calls CQ
   Pump();
-  ASSERT_TRUE(driver.IsOpen());
+  ASSERT_TRUE(waveOut.IsOpen());
   ASSERT_TRUE(form->Sending);
 
-  driver.ClearCalls();
+  waveOut.ClearCalls();
   QTimer player;  // the device hands back its buffers as a sound card does
-  QObject::connect(&player, &QTimer::timeout, [this] { driver.FinishNext(); });
+  QObject::connect(&player, &QTimer::timeout, [this] { waveOut.FinishNext(); });
   player.start(1);
   random.Push({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   form->TuneClick();
   player.stop();
-  EXPECT_FALSE(driver.IsOpen());
+  EXPECT_FALSE(waveOut.IsOpen());
   EXPECT_FALSE(form->Sending);
-  const auto& calls = driver.Calls();
+  const auto& calls = waveOut.Calls();
   EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
-                          [](const auto& call) { return call.Kind == TestWaveDriver::CallKind::Reset; }))
+                          [](const auto& call) { return call.Kind == TestWaveOut::CallKind::Reset; }))
       << "stopped, not played out";
 }
 

@@ -1,8 +1,10 @@
 // The main window: its first start, its controls and layout, the keyboard, the settings controls
 // reaching the sender, and the stop of the sound when it closes.
-#include "support/DialogDriver.h"
-#include "support/MainFormFixture.h"
+#include "ScriptedRandom.h"
+#include "DialogDriver.h"
+#include "MainFormFixture.h"
 
+#include "BeepCounter.h"
 #include "Forms.h"
 #include "Spin.h"
 #include "ThemeMgr.h"
@@ -74,7 +76,7 @@ class MainFormTest : public MainFormFixture {
   // card would; the stop is taken when the buffer under way has finished.
   void PlayWhile(const std::function<void()>& action) {
     QTimer player;
-    QObject::connect(&player, &QTimer::timeout, [this] { driver.FinishNext(); });
+    QObject::connect(&player, &QTimer::timeout, [this] { waveOut.FinishNext(); });
     player.start(1);
     action();
     player.stop();
@@ -462,12 +464,12 @@ TEST_F(MainFormTest, ClosingWhileTheStationSendsStopsTheSoundBeforeTheQuestion) 
   form->QsoState = qsSending;
   form->StartSending();
   Pump();
-  ASSERT_TRUE(driver.IsOpen());
+  ASSERT_TRUE(waveOut.IsOpen());
 
   bool openAtQuestion = true;
   const int seenBefore = DialogsSeen();
   AnswerNextDialog([&](QMessageBox& box) {
-    openAtQuestion = driver.IsOpen();
+    openAtQuestion = waveOut.IsOpen();
     ClickButton("&No")(box);
   });
   PlayWhile([this] { form->close(); });
@@ -488,22 +490,22 @@ TEST_F(MainFormTest, ClosingWithAnEmptyLogStopsTheSoundAsksNothingAndStoresTheSe
   form->QsoState = qsSending;
   form->StartSending();
   Pump();
-  ASSERT_TRUE(driver.IsOpen());
+  ASSERT_TRUE(waveOut.IsOpen());
 
   // Whether the device is still open when the window goes away.
   struct HideWatcher : QObject {
-    TestWaveDriver* driver;
+    TestWaveOut* waveOut;
     bool hidden = false;
     bool openAtHide = false;
     bool eventFilter(QObject*, QEvent* e) override {
       if (e->type() == QEvent::Hide && !hidden) {
         hidden = true;
-        openAtHide = driver->IsOpen();
+        openAtHide = waveOut->IsOpen();
       }
       return false;
     }
   } watcher;
-  watcher.driver = &driver;
+  watcher.waveOut = &waveOut;
   form->installEventFilter(&watcher);
 
   const int seenBefore = DialogsSeen();
@@ -544,7 +546,7 @@ TEST_F(MainFormTest, TheContestStartsAtTheEndOfStartUpAndIsNotRestarted) {
   WatchingClock watching(start, random);
   WriteRegInteger(TMorseMain::kRegistryKey, "Volume", 4);
   random.Push({0, 0, 0});
-  form = std::make_unique<TMorseMain>(random, driver.Api(), watching);
+  form = std::make_unique<TMorseMain>(random, waveOut.Api(), watching);
   EXPECT_EQ(form->StartTime, start);
   EXPECT_EQ(watching.reads, 1);
   EXPECT_EQ(watching.drawsLeftAtFirstRead, 0) << "read after the volume handler's last draw";

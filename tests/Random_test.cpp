@@ -1,4 +1,5 @@
 #include "Random.h"
+#include "ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 

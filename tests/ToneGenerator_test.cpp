@@ -1,5 +1,7 @@
 #include "ToneGenerator.h"
 
+#include "ScriptedRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "WavePlayer.h"
 
 #include "Random.h"
-#include "TestWaveDriver.h"
+#include "ScriptedRandom.h"
+#include "TestWaveOut.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -11,7 +12,7 @@
 #include <vector>
 
 namespace {
-using Kind = TestWaveDriver::CallKind;
+using Kind = TestWaveOut::CallKind;
 
 // Hosts the player as the main window does: notifications arrive as events of this object.
 class PlayerHost : public QObject, public TWavePlayer {
@@ -44,12 +45,12 @@ class WavePlayerTest : public ::testing::Test {
     host.SpeedChange();
     host.SpacingChange();
     host.PitchChange();
-    driver.ClearCalls();
+    waveOut.ClearCalls();
   }
   void TearDown() override {
     // The device plays out whatever is still queued so that the stop can finish.
     QTimer finisher;
-    QObject::connect(&finisher, &QTimer::timeout, [this] { driver.FinishNext(); });
+    QObject::connect(&finisher, &QTimer::timeout, [this] { waveOut.FinishNext(); });
     finisher.start(1);
     host.StopSending();
     host.WaitForDeviceClosed();
@@ -73,7 +74,7 @@ class WavePlayerTest : public ::testing::Test {
   // The characters written to the device, in order, identified by their samples.
   std::string Written(const std::string& alphabet) {
     std::string out;
-    for (const auto& call : driver.Calls()) {
+    for (const auto& call : waveOut.Calls()) {
       if (call.Kind != Kind::Write) continue;
       char found = '~';
       for (char c : alphabet + std::string(1, '\0'))
@@ -88,21 +89,21 @@ class WavePlayerTest : public ::testing::Test {
 
   std::vector<Kind> Kinds() {
     std::vector<Kind> kinds;
-    for (const auto& call : driver.Calls()) kinds.push_back(call.Kind);
+    for (const auto& call : waveOut.Calls()) kinds.push_back(call.Kind);
     return kinds;
   }
 
   ScriptedRandom random{0};
-  TestWaveDriver driver;
-  PlayerHost host{random, driver.Api()};
+  TestWaveOut waveOut;
+  PlayerHost host{random, waveOut.Api()};
 };
 
 TEST_F(WavePlayerTest, OneCharacterIsHeardInFullAndTheStateAdvances) {
   Start("E", 0);
   Pump();
-  ASSERT_EQ(driver.Queued().size(), 2u);
+  ASSERT_EQ(waveOut.Queued().size(), 2u);
   EXPECT_EQ(Written("E"), "E0");  // header 2 holds only the zero character's gap
-  ASSERT_TRUE(driver.FinishNext());
+  ASSERT_TRUE(waveOut.FinishNext());
   Pump();
   EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Open, Kind::Prepare, Kind::Write, Kind::Prepare, Kind::Write,
                                         Kind::Reset, Kind::Unprepare, Kind::Unprepare, Kind::Close}));
@@ -111,7 +112,7 @@ TEST_F(WavePlayerTest, OneCharacterIsHeardInFullAndTheStateAdvances) {
   EXPECT_EQ(host.ReplyTimeout, 4);
   EXPECT_FALSE(host.Sending);
   EXPECT_EQ(host.hWaveOut, nullptr);
-  EXPECT_FALSE(driver.IsOpen());
+  EXPECT_FALSE(waveOut.IsOpen());
 }
 
 TEST_F(WavePlayerTest, TextsEndWithTheLastCharacterCutAsItBegins) {
@@ -127,22 +128,22 @@ TEST_F(WavePlayerTest, TextsEndWithTheLastCharacterCutAsItBegins) {
       {"CQ TEST", 1, 4, 10, 6},
   };
   for (const auto& c : cases) {
-    driver.ClearCalls();
+    waveOut.ClearCalls();
     Start(c.text, c.stateBefore);
     Pump();
     for (int i = 0; i < c.finished; ++i) {
       ASSERT_TRUE(host.Sending) << c.text << " " << i;
-      ASSERT_TRUE(driver.FinishNext());
+      ASSERT_TRUE(waveOut.FinishNext());
       Pump();
     }
     EXPECT_EQ(Written(c.text), c.text) << "every character queued once, in order";
-    EXPECT_FALSE(driver.IsOpen()) << c.text;
+    EXPECT_FALSE(waveOut.IsOpen()) << c.text;
     EXPECT_EQ(host.SendPos, static_cast<int>(c.text.size()) + 1) << c.text;
     EXPECT_EQ(host.QsoState, c.stateAfter) << c.text;
     EXPECT_EQ(host.ReplyTimeout, c.timeoutAfter) << c.text;
     // Header 1 carries characters 1, 3, 5...; header 2 characters 2, 4, 6...
     std::vector<WAVEHDR*> writes;
-    for (const auto& call : driver.Calls())
+    for (const auto& call : waveOut.Calls())
       if (call.Kind == Kind::Write) writes.push_back(call.Header);
     for (std::size_t i = 0; i < writes.size(); ++i)
       EXPECT_EQ(writes[i], i % 2 ? host.p_wave_hdr2 : host.p_wave_hdr1) << c.text << " " << i;
@@ -153,11 +154,11 @@ TEST_F(WavePlayerTest, StopInTheMiddleEndsThePlayingCharacterAndKeepsTheState) {
   Start("ABCDEF", 0);
   host.ReplyTimeout = 7;
   Pump();
-  QTimer::singleShot(0, [&] { driver.FinishNext(); });
+  QTimer::singleShot(0, [&] { waveOut.FinishNext(); });
   host.StopSending();
   EXPECT_TRUE(host.DeviceClosed);
   EXPECT_FALSE(host.Sending);
-  EXPECT_FALSE(driver.IsOpen());
+  EXPECT_FALSE(waveOut.IsOpen());
   EXPECT_EQ(Written("ABCDEF"), "AB");  // nothing is queued after the stop
   EXPECT_EQ(host.QsoState, 0);
   EXPECT_EQ(host.ReplyTimeout, 7);
@@ -168,21 +169,21 @@ TEST_F(WavePlayerTest, StopInsideAnotherStopsWaitWaitsForTheSameClose) {
   Pump();
   bool innerReturned = false;
   QTimer::singleShot(0, [&] {
-    QTimer::singleShot(0, [&] { driver.FinishNext(); });
+    QTimer::singleShot(0, [&] { waveOut.FinishNext(); });
     host.StopSending();
     innerReturned = host.DeviceClosed;
   });
   host.StopSending();
   EXPECT_TRUE(innerReturned);
   EXPECT_TRUE(host.DeviceClosed);
-  EXPECT_EQ(driver.OpenCount(), 1);
+  EXPECT_EQ(waveOut.OpenCount(), 1);
   EXPECT_EQ(host.QsoState, 1);
 }
 
 TEST_F(WavePlayerTest, StopAfterTheLastCharacterWasQueuedAdvancesTheState) {
   Start("AB", 0);
   Pump();
-  QTimer::singleShot(0, [&] { driver.FinishNext(); });
+  QTimer::singleShot(0, [&] { waveOut.FinishNext(); });
   host.StopSending();
   EXPECT_EQ(host.QsoState, 3);
   EXPECT_EQ(host.ReplyTimeout, 4);
@@ -199,7 +200,7 @@ TEST_F(WavePlayerTest, StopBeforeTheOpeningWasHandledClosesTheDevice) {
   Start("ABC", 0);
   host.StopSending();  // MM_WOM_OPEN still waits in the queue
   EXPECT_TRUE(host.DeviceClosed);
-  EXPECT_FALSE(driver.IsOpen());
+  EXPECT_FALSE(waveOut.IsOpen());
   EXPECT_EQ(Written("ABC"), "");
   EXPECT_EQ(host.QsoState, 0);
 }
@@ -207,9 +208,9 @@ TEST_F(WavePlayerTest, StopBeforeTheOpeningWasHandledClosesTheDevice) {
 TEST_F(WavePlayerTest, StartWhileSendingStopsFirstAndAdvancesNoState) {
   Start("ABCDEF", 0);
   Pump();
-  QTimer::singleShot(0, [&] { driver.FinishNext(); });
+  QTimer::singleShot(0, [&] { waveOut.FinishNext(); });
   Start("XY", 1);
-  EXPECT_EQ(driver.OpenCount(), 2);
+  EXPECT_EQ(waveOut.OpenCount(), 2);
   EXPECT_TRUE(host.Sending);
   EXPECT_EQ(host.QsoState, 1);
   Pump();
@@ -219,7 +220,7 @@ TEST_F(WavePlayerTest, StartWhileSendingStopsFirstAndAdvancesNoState) {
 TEST_F(WavePlayerTest, EndOfTextThenTuneLeavesTheStateAtTheClose) {
   Start("AB", 0);
   Pump();
-  ASSERT_TRUE(driver.FinishNext());
+  ASSERT_TRUE(waveOut.FinishNext());
   // Handle only the finished buffer: the end of the text stops the device, its close waits.
   QCoreApplication::sendPostedEvents(&host, WaveOutMessage::EventType());
   ASSERT_FALSE(host.Sending);
@@ -241,7 +242,7 @@ TEST_F(WavePlayerTest, FailedOpeningWarnsWithTheErrorText) {
                {MMSYSERR_ALLOCATED, "device already allocated"}};
   for (const auto& c : cases) {
     host.Warnings.clear();
-    driver.RefuseOpen(c.code);
+    waveOut.RefuseOpen(c.code);
     Start("CQ", 1);
     ASSERT_EQ(host.Warnings.size(), 1u);
     EXPECT_EQ(host.Warnings[0], "Error opening waveform audio!\r\n" + c.text);
@@ -251,7 +252,7 @@ TEST_F(WavePlayerTest, FailedOpeningWarnsWithTheErrorText) {
     EXPECT_EQ(host.SendPos, 1);
     host.StopSending();  // returns at once
   }
-  driver.RefuseOpen(MMSYSERR_NOERROR);
+  waveOut.RefuseOpen(MMSYSERR_NOERROR);
   Start("E", 0);
   EXPECT_TRUE(host.Sending);
 }
@@ -261,15 +262,15 @@ TEST_F(WavePlayerTest, FailedRelockIsReportedAndTheHeaderIsNeverUsedAgain) {
   Pump();
   HGLOBAL header1 = host.hWaveHdr1;
   host.hWaveHdr1 = nullptr;  // the block can no longer be locked
-  driver.FinishNext();
+  waveOut.FinishNext();
   Pump();
   EXPECT_EQ(host.Messages, (std::vector<std::string>{"Failed to re-lock buffer p_wave_hdr1!"}));
   EXPECT_EQ(host.p_wave_hdr1, nullptr);
   EXPECT_EQ(host.QsoState, 3);  // the close goes on with its remaining steps
 
-  const int opens = driver.OpenCount();
+  const int opens = waveOut.OpenCount();
   Start("E", 0);
-  EXPECT_EQ(driver.OpenCount(), opens);
+  EXPECT_EQ(waveOut.OpenCount(), opens);
   EXPECT_EQ(host.Warnings, (std::vector<std::string>{"Error opening waveform audio!\r\n memory allocation error"}));
   host.hWaveHdr1 = header1;
 }

@@ -1,6 +1,6 @@
 #include "Dialogs.h"
 #include "Forms.h"
-#include "support/DialogDriver.h"
+#include "DialogDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "BeepCounter.h"
 #include "Forms.h"
 #include "Spin.h"
 

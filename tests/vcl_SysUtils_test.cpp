@@ -1,4 +1,5 @@
 #include "SysUtils.h"
+#include "TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ TEST(Strings, Latin1BothWays) {
 }
 
 TEST(Clock, TestClockStandsStillUntilMoved) {
-  TTestClock clock(kStart);
+  TestClock clock(kStart);
   EXPECT_EQ(clock.Now(), kStart);
   clock.AdvanceSeconds(30);
   EXPECT_EQ(FormatDateTime("hh:nn:ss", clock.Now(), TFormatSettings::Default()), "09:05:30");

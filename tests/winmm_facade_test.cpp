@@ -1,6 +1,6 @@
 // The waveOut facade over the in-process test device: the promises the player relies on.
-#include "TestWaveDriver.h"
-#include "winmm_MessageLog.h"
+#include "TestWaveOut.h"
+#include "WaveMessageLog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ constexpr UINT kHdrSize = sizeof(WAVEHDR);
 
 class FacadeTest : public ::testing::Test {
  protected:
-  WaveOutApi& api() { return driver.Api(); }
+  WaveOutApi& api() { return waveOut.Api(); }
 
   HWAVEOUT Open() {
     const WAVEFORMATEX format = MorseFormat();
@@ -48,7 +48,7 @@ class FacadeTest : public ::testing::Test {
     return done;
   }
 
-  TestWaveDriver driver;
+  TestWaveOut waveOut;
   MessageLog log;
   std::array<std::array<std::int16_t, 8>, 3> buffers{};
   std::array<WAVEHDR, 3> headers{};
@@ -62,8 +62,8 @@ TEST_F(FacadeTest, OpenStoresHandleThenPostsOpenToTheTarget) {
   ASSERT_EQ(log.messages.size(), 1u);
   EXPECT_EQ(log.messages[0].msg, MM_WOM_OPEN);
   EXPECT_EQ(log.messages[0].device, h);
-  EXPECT_TRUE(driver.IsOpen());
-  EXPECT_EQ(driver.OpenCount(), 1);
+  EXPECT_TRUE(waveOut.IsOpen());
+  EXPECT_EQ(waveOut.OpenCount(), 1);
 }
 
 TEST_F(FacadeTest, OpenRejectsWhatTheDeviceCannotDo) {
@@ -113,7 +113,7 @@ TEST_F(FacadeTest, OpenRejectsWhatTheDeviceCannotDo) {
 
 TEST_F(FacadeTest, RefusedOpenGivesTheChosenCodeAndPostsNothing) {
   for (MMRESULT code : {MMSYSERR_NODRIVER, MMSYSERR_NOTENABLED, MMSYSERR_ALLOCATED}) {
-    driver.RefuseOpen(code);
+    waveOut.RefuseOpen(code);
     HWAVEOUT h = nullptr;
     const WAVEFORMATEX format = MorseFormat();
     EXPECT_EQ(api().waveOutOpen(&h, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&log), 0,
@@ -123,13 +123,13 @@ TEST_F(FacadeTest, RefusedOpenGivesTheChosenCodeAndPostsNothing) {
   }
   log.Deliver();
   EXPECT_TRUE(log.messages.empty());
-  EXPECT_FALSE(driver.IsOpen());
-  EXPECT_EQ(driver.OpenCount(), 0);
-  ASSERT_EQ(driver.Calls().size(), 3u);
-  EXPECT_EQ(driver.Calls()[0].Kind, TestWaveDriver::CallKind::Open);
-  EXPECT_EQ(driver.Calls()[0].Result, MMSYSERR_NODRIVER);
+  EXPECT_FALSE(waveOut.IsOpen());
+  EXPECT_EQ(waveOut.OpenCount(), 0);
+  ASSERT_EQ(waveOut.Calls().size(), 3u);
+  EXPECT_EQ(waveOut.Calls()[0].Kind, TestWaveOut::CallKind::Open);
+  EXPECT_EQ(waveOut.Calls()[0].Result, MMSYSERR_NODRIVER);
 
-  driver.RefuseOpen(MMSYSERR_NOERROR);
+  waveOut.RefuseOpen(MMSYSERR_NOERROR);
   EXPECT_NE(Open(), nullptr);
 }
 
@@ -140,26 +140,26 @@ TEST_F(FacadeTest, BuffersFinishInOrderEachWithItsOwnDone) {
   Queue(h, a);
   Queue(h, b);
   EXPECT_EQ(a.dwFlags, WHDR_PREPARED | WHDR_INQUEUE);
-  EXPECT_EQ(driver.Queued(), (std::vector<WAVEHDR*>{&a, &b}));
+  EXPECT_EQ(waveOut.Queued(), (std::vector<WAVEHDR*>{&a, &b}));
 
-  ASSERT_TRUE(driver.FinishNext());
+  ASSERT_TRUE(waveOut.FinishNext());
   EXPECT_EQ(a.dwFlags, WHDR_PREPARED | WHDR_DONE) << "marked before the notification is handled";
   EXPECT_EQ(b.dwFlags, WHDR_PREPARED | WHDR_INQUEUE);
   // Refilled and queued again while b plays, as the player does.
   Queue(h, a);
   EXPECT_EQ(a.dwFlags & WHDR_DONE, 0u) << "a write clears DONE";
-  ASSERT_TRUE(driver.FinishNext());
-  ASSERT_TRUE(driver.FinishNext());
-  EXPECT_FALSE(driver.FinishNext());
+  ASSERT_TRUE(waveOut.FinishNext());
+  ASSERT_TRUE(waveOut.FinishNext());
+  EXPECT_FALSE(waveOut.FinishNext());
 
   log.Deliver();
   EXPECT_EQ(Msgs(), (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_DONE, MM_WOM_DONE}));
   EXPECT_EQ(DoneHeaders(), (std::vector<WAVEHDR*>{&a, &b, &a}));
   for (const auto& m : log.messages) EXPECT_EQ(m.device, h);
 
-  const auto& calls = driver.Calls();
+  const auto& calls = waveOut.Calls();
   ASSERT_EQ(calls.size(), 7u);  // open, then prepare and write three times
-  EXPECT_EQ(calls[2].Kind, TestWaveDriver::CallKind::Write);
+  EXPECT_EQ(calls[2].Kind, TestWaveOut::CallKind::Write);
   EXPECT_EQ(calls[2].Samples, std::vector<std::int16_t>(4, 100));
   EXPECT_EQ(calls[4].Samples, std::vector<std::int16_t>(4, 200));
 }
@@ -172,13 +172,13 @@ TEST_F(FacadeTest, ResetHandsBackEveryQueuedBufferBeforeTheClose) {
   Queue(h, b);
   // The player's stop: reset, unprepare both, close, all before any notification is handled.
   EXPECT_EQ(api().waveOutReset(h), MMSYSERR_NOERROR);
-  EXPECT_TRUE(driver.Queued().empty());
+  EXPECT_TRUE(waveOut.Queued().empty());
   EXPECT_EQ(a.dwFlags, WHDR_PREPARED | WHDR_DONE);
   EXPECT_EQ(api().waveOutUnprepareHeader(h, &a, kHdrSize), MMSYSERR_NOERROR);
   EXPECT_EQ(api().waveOutUnprepareHeader(h, &b, kHdrSize), MMSYSERR_NOERROR);
   EXPECT_EQ(b.dwFlags, WHDR_DONE);
   EXPECT_EQ(api().waveOutClose(h), MMSYSERR_NOERROR);
-  EXPECT_FALSE(driver.IsOpen());
+  EXPECT_FALSE(waveOut.IsOpen());
 
   log.Deliver();
   EXPECT_EQ(Msgs(),
@@ -194,9 +194,9 @@ TEST_F(FacadeTest, QueuedBuffersKeepTheDeviceOpen) {
   EXPECT_EQ(api().waveOutUnprepareHeader(h, &a, kHdrSize), WAVERR_STILLPLAYING);
   EXPECT_EQ(api().waveOutWrite(h, &a, kHdrSize), WAVERR_STILLPLAYING) << "already queued";
   EXPECT_EQ(a.dwFlags, WHDR_PREPARED | WHDR_INQUEUE);
-  EXPECT_TRUE(driver.IsOpen());
+  EXPECT_TRUE(waveOut.IsOpen());
 
-  ASSERT_TRUE(driver.FinishNext());
+  ASSERT_TRUE(waveOut.FinishNext());
   EXPECT_EQ(api().waveOutUnprepareHeader(h, &a, kHdrSize), MMSYSERR_NOERROR);
   EXPECT_EQ(api().waveOutClose(h), MMSYSERR_NOERROR);
   log.Deliver();
@@ -226,13 +226,13 @@ TEST_F(FacadeTest, BadHeadersAreRefusedAndQueueNothing) {
   EXPECT_EQ(api().waveOutWrite(h, &a, kHdrSize), WAVERR_UNPREPARED);
   EXPECT_EQ(api().waveOutPrepareHeader(h, &a, kHdrSize - 1), MMSYSERR_INVALPARAM);
   EXPECT_EQ(api().waveOutWrite(h, nullptr, kHdrSize), MMSYSERR_INVALPARAM);
-  EXPECT_TRUE(driver.Queued().empty());
+  EXPECT_TRUE(waveOut.Queued().empty());
   EXPECT_EQ(a.dwFlags, 0u);
 
   ASSERT_EQ(api().waveOutPrepareHeader(h, &a, kHdrSize), MMSYSERR_NOERROR);
   ASSERT_EQ(api().waveOutUnprepareHeader(h, &a, kHdrSize), MMSYSERR_NOERROR);
   EXPECT_EQ(api().waveOutWrite(h, &a, kHdrSize), WAVERR_UNPREPARED) << "unprepared again";
-  EXPECT_EQ(driver.Calls().back().Result, WAVERR_UNPREPARED);
+  EXPECT_EQ(waveOut.Calls().back().Result, WAVERR_UNPREPARED);
   log.Deliver();
   EXPECT_EQ(log.Count(MM_WOM_DONE), 0);
 }
@@ -242,14 +242,14 @@ TEST_F(FacadeTest, EmptyBufferIsHandedBackAsSoonAsTheOnesAheadHaveFinished) {
   WAVEHDR& empty = Header(0, 0, 0);
   Queue(h, empty);
   EXPECT_EQ(empty.dwFlags, WHDR_PREPARED | WHDR_DONE) << "nothing ahead: handed back at once";
-  EXPECT_TRUE(driver.Queued().empty());
+  EXPECT_TRUE(waveOut.Queued().empty());
 
   WAVEHDR& a = Header(1, 5);
   Queue(h, a);
   Queue(h, empty);
-  EXPECT_EQ(driver.Queued(), (std::vector<WAVEHDR*>{&a, &empty})) << "keeps its place";
-  ASSERT_TRUE(driver.FinishNext());
-  EXPECT_TRUE(driver.Queued().empty());
+  EXPECT_EQ(waveOut.Queued(), (std::vector<WAVEHDR*>{&a, &empty})) << "keeps its place";
+  ASSERT_TRUE(waveOut.FinishNext());
+  EXPECT_TRUE(waveOut.Queued().empty());
   log.Deliver();
   EXPECT_EQ(DoneHeaders(), (std::vector<WAVEHDR*>{&empty, &a, &empty}));
 }

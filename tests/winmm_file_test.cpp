@@ -1,6 +1,6 @@
 // The file device: a WAV file of what is played, paced in real time.
 #include "FileWaveDriver.h"
-#include "winmm_MessageLog.h"
+#include "WaveMessageLog.h"
 
 #include <gtest/gtest.h>
 

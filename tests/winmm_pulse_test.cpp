@@ -2,7 +2,7 @@
 // monitor and compared sample by sample.
 #include "PrivatePulse.h"
 #include "PulseWaveDriver.h"
-#include "winmm_MessageLog.h"
+#include "WaveMessageLog.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 #include "SysUtils.h"
 
 #include <QThread>
-#include <atomic>
 #include <stdexcept>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -39,14 +38,3 @@ std::string ApplicationTitle() {
   if (const TApplication* app = TApplication::Instance()) return app->Title();
   return FromQString(QCoreApplication::applicationName());
 }
-
-namespace {
-std::atomic<int> beepCount{0};
-}
-
-void MessageBeep() {
-  ++beepCount;
-  QApplication::beep();
-}
-
-int BeepCount() { return beepCount.load(); }

@@ -30,7 +30,5 @@ class TApplication : public QApplication {
 // The title of the running TApplication, or the application's name under any other application.
 std::string ApplicationTitle();
 
-// The desktop's default sound.
+// The desktop's default sound. Defined alone in Beep.cpp, so that a test can link its own.
 void MessageBeep();
-// How many times MessageBeep has sounded in this process, for tests.
-int BeepCount();

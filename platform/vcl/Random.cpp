@@ -1,8 +1,6 @@
 #include "Random.h"
 
 #include <chrono>
-#include <stdexcept>
-#include <string>
 
 namespace {
 std::uint64_t SplitMix(std::uint64_t& x) {
@@ -47,17 +45,4 @@ int TRandom::Random(int n) {
   do x = Next();
   while (x >= limit);
   return static_cast<int>(x % bound);
-}
-
-int ScriptedRandom::Random(int n) {
-  bounds_.push_back(n);
-  if (draws_.empty())
-    throw std::logic_error("unexpected draw with bound " + std::to_string(n));
-  const int draw = draws_.front();
-  draws_.pop_front();
-  const bool valid = n <= 0 ? draw == 0 : draw >= 0 && draw < n;
-  if (!valid)
-    throw std::logic_error("scripted draw " + std::to_string(draw) + " is outside bound " +
-                           std::to_string(n));
-  return draw;
 }

@@ -3,8 +3,10 @@
 // scripted random generator and a registry file of its own.
 #include "MainForm.h"
 #include "Random.h"
+#include "ScriptedRandom.h"
 #include "SysUtils.h"
-#include "TestWaveDriver.h"
+#include "TestClock.h"
+#include "TestWaveOut.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -32,7 +34,7 @@ class MainFormFixture : public ::testing::Test {
   // volume handler), plus once more when a stored volume differs from 0.
   void Create(std::initializer_list<int> startupDraws = {0, 0}) {
     random.Push(startupDraws);
-    form = std::make_unique<TMorseMain>(random, driver.Api(), clock);
+    form = std::make_unique<TMorseMain>(random, waveOut.Api(), clock);
     form->ProgramFolder = folder + "/";
     random.ClearBounds();
   }
@@ -42,7 +44,7 @@ class MainFormFixture : public ::testing::Test {
   void Destroy() {
     if (!form) return;
     QTimer finisher;
-    QObject::connect(&finisher, &QTimer::timeout, [this] { driver.FinishNext(); });
+    QObject::connect(&finisher, &QTimer::timeout, [this] { waveOut.FinishNext(); });
     finisher.start(1);
     form.reset();
   }
@@ -54,15 +56,15 @@ class MainFormFixture : public ::testing::Test {
   // The device plays the transmission to its end.
   void PlayToEnd() {
     Pump();
-    for (int guard = 0; driver.IsOpen() && guard < 10000; ++guard) {
-      driver.FinishNext();
+    for (int guard = 0; waveOut.IsOpen() && guard < 10000; ++guard) {
+      waveOut.FinishNext();
       Pump();
     }
   }
 
   std::string folder;
-  TestWaveDriver driver;
+  TestWaveOut waveOut;
   ScriptedRandom random;
-  TTestClock clock;
+  TestClock clock;
   std::unique_ptr<TMorseMain> form;
 };

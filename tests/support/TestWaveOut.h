@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class TestWaveDriver {
+class TestWaveOut {
  public:
   enum class CallKind { Open, Prepare, Write, Reset, Unprepare, Close };
   struct Call {
@@ -22,8 +22,8 @@ class TestWaveDriver {
     MMRESULT Result = MMSYSERR_NOERROR;  // what the call returned
   };
 
-  TestWaveDriver();
-  ~TestWaveDriver();
+  TestWaveOut();
+  ~TestWaveOut();
 
   // The facade to give the sender; it opens this test device.
   WaveOutApi& Api();

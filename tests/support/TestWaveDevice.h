@@ -24,7 +24,7 @@ class TestWaveDevice : public WaveOutDevice {
   void Shutdown() override {}
 
  private:
-  MMRESULT Record(TestWaveDriver::CallKind kind, WAVEHDR* header, MMRESULT result,
+  MMRESULT Record(TestWaveOut::CallKind kind, WAVEHDR* header, MMRESULT result,
                   std::vector<std::int16_t> samples = {});
 
   std::shared_ptr<TestWaveLog> log_;

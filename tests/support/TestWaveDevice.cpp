@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-using Kind = TestWaveDriver::CallKind;
+using Kind = TestWaveOut::CallKind;
 
 TestWaveDevice::TestWaveDevice(QObject* target, std::shared_ptr<TestWaveLog> log)
     : WaveOutDevice(target), log_(std::move(log)) {

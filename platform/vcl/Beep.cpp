@@ -1,0 +1,3 @@
+#include "Forms.h"
+
+void MessageBeep() { QApplication::beep(); }
