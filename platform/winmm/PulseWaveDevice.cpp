@@ -278,7 +278,9 @@ void PulseWaveDevice::Feed() {
       pa_operation_unref(trigger);
     }
   }
-  CheckPlayed();  // the first buffer may no longer be the last: look again when it ends
+  // While only a drain could finish the first buffer, the check waits long; now that more
+  // follows it, look again when it ends.
+  if (!checkArmed_ || drainWaitSinceUs_ != 0) CheckPlayed();
 }
 
 void PulseWaveDevice::CheckPlayed() {
