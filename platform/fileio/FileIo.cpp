@@ -16,7 +16,7 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-// At Offset when positioned, else at the descriptor's position.
+// At offset when positioned, else at the descriptor's position.
 bool Write(int fd, const void* data, std::size_t bytes, bool positioned, off_t offset) {
   const auto* p = static_cast<const char*>(data);
   while (bytes > 0) {
@@ -32,15 +32,15 @@ bool Write(int fd, const void* data, std::size_t bytes, bool positioned, off_t o
 
 }  // namespace
 
-bool WriteAll(int Fd, const void* Data, std::size_t Bytes) {
-  return Write(Fd, Data, Bytes, false, 0);
+bool WriteAll(int fd, const void* data, std::size_t bytes) {
+  return Write(fd, data, bytes, false, 0);
 }
 
-bool WriteAllAt(int Fd, const void* Data, std::size_t Bytes, off_t Offset) {
-  return Write(Fd, Data, Bytes, true, Offset);
+bool WriteAllAt(int fd, const void* data, std::size_t bytes, off_t offset) {
+  return Write(fd, data, bytes, true, offset);
 }
 
-int CreateFileBeside(const std::string& Path, std::string& Created) {
+int CreateFileBeside(const std::string& path, std::string& created) {
   static const char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char draws[6];
@@ -51,12 +51,12 @@ int CreateFileBeside(const std::string& Path, std::string& Created) {
       for (std::size_t i = 0; i < sizeof draws; ++i)
         draws[i] = static_cast<unsigned char>((now.tv_nsec >> (4 * i)) + attempt * 31 + ::getpid());
     }
-    std::string name = Path + ".";
+    std::string name = path + ".";
     for (unsigned char d : draws) name += kCharacters[d % (sizeof kCharacters - 1)];
     // O_EXCL fails on any name that exists, a link included, so nothing is followed or replaced.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      Created = name;
+      created = name;
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -64,20 +64,20 @@ int CreateFileBeside(const std::string& Path, std::string& Created) {
   return -1;
 }
 
-ReplaceResult ReplaceWithNewFile(int Fd, const std::string& Temporary, const std::string& Target,
-                                 const std::string& Text) {
-  const bool written = WriteAll(Fd, Text.data(), Text.size()) && ::fsync(Fd) == 0;
-  const bool closed = ::close(Fd) == 0;
+ReplaceResult ReplaceWithNewFile(int fd, const std::string& temporary, const std::string& target,
+                                 const std::string& text) {
+  const bool written = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
-    ::unlink(Temporary.c_str());
+    ::unlink(temporary.c_str());
     return ReplaceResult::WriteFailed;
   }
-  if (::rename(Temporary.c_str(), Target.c_str()) != 0) {
-    ::unlink(Temporary.c_str());
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
     return ReplaceResult::RenameFailed;
   }
   // Make the rename itself durable.
-  const int folder = ::open(FolderOf(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
