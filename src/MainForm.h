@@ -2,6 +2,7 @@
 // TMorseMain: the main window, its controls and handlers, and the contest simulator.
 // The sender half of the class (tone generator, keyer, waveform player) is its base TWavePlayer.
 // Everything runs on the GUI thread.
+#include "StrUtils.h"
 #include "Stringhl.h"
 #include "SysUtils.h"
 #include "WavePlayer.h"
@@ -28,12 +29,6 @@ enum : std::uint8_t { qsSending = 0, qsAnswering = 1, qsAwaitCall = 3, qsAwaitEx
 // Whether the close of the window goes on (caHide) or is abandoned (caNone).
 enum TCloseAction { caNone, caHide };
 
-// S right-aligned in Width characters, with at most 16 spaces added; a longer S keeps its end.
-std::string PadLeft(const std::string& S, int Width);
-// S left-aligned in Width characters, with at most 16 spaces added; a longer S is cut.
-std::string PadRight(const std::string& S, int Width);
-// Equal texts once the letters a to z are taken as A to Z; nothing is trimmed.
-bool SameText(const std::string& A, const std::string& B);
 // A random character from Lo to Hi inclusive: one draw.
 char RandomChar(IRandom& Random, char Lo, char Hi);
 

@@ -1,13 +1,12 @@
 #include "Classes.h"
+#include "ScopedFileSizeLimit.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -15,16 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 class SaveStringsToFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/keylark-classes-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    path = (folder / "200903070905.LOG").string();
-  }
-  void TearDown() override {
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder);
-  }
   static std::string Read(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;
@@ -36,8 +25,9 @@ class SaveStringsToFileTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
     return names;
   }
-  fs::path folder;
-  std::string path;
+  TempFolder temp{"keylark-classes"};
+  const fs::path folder = temp.Path();
+  const std::string path = (folder / "200903070905.LOG").string();
 };
 
 TEST_F(SaveStringsToFileTest, EveryLineEndsInCrLfAndCharactersAreSingleBytes) {
@@ -72,21 +62,17 @@ TEST_F(SaveStringsToFileTest, AReadOnlyFileOfThatNameIsNotReplaced) {
 TEST_F(SaveStringsToFileTest, AFullDiskLeavesTheEarlierFileAndNoPartialFile) {
   SaveStringsToFile({"a good log"}, path);
   // A file size limit makes the write fail part way, as a full disk does.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::vector<std::string> big(500, std::string(70, 'x'));
-  try {
-    SaveStringsToFile(big, path);
-    ADD_FAILURE() << "no error";
-  } catch (const EWriteError& e) {
-    EXPECT_EQ(std::string(e.what()), "Stream write error");
+  {
+    const ScopedFileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Applied());
+    std::vector<std::string> big(500, std::string(70, 'x'));
+    try {
+      SaveStringsToFile(big, path);
+      ADD_FAILURE() << "no error";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(std::string(e.what()), "Stream write error");
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(Read(path), "a good log\r\n");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"200903070905.LOG"});
 }

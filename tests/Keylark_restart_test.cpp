@@ -6,6 +6,7 @@
 #include "Random.h"
 #include "Spin.h"
 #include "SysUtils.h"
+#include "TempSettingsFile.h"
 #include "Utils.h"
 
 #include <QApplication>
@@ -16,8 +17,6 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -57,9 +56,7 @@ void Keys(TMorseMain& Window, std::initializer_list<Qt::Key> keys) {
 }
 
 TEST(KeylarkRestart, TheSecondRunFindsTheSettingsAndPositionOfTheFirst) {
-  char pattern[] = "/tmp/keylark-restart-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
-  setenv("KEYLARK_REGISTRY", (folder + "/registry.reg").c_str(), 1);
+  const TempSettingsFile settings("keylark-restart");
   ASSERT_TRUE(QApplication::quitOnLastWindowClosed());
 
   ASSERT_TRUE(RunProgram([](TMorseMain& w) {
@@ -106,7 +103,6 @@ TEST(KeylarkRestart, TheSecondRunFindsTheSettingsAndPositionOfTheFirst) {
   ReadRegBinary(kKey, "WindowPos", &record, sizeof record);
   EXPECT_EQ(record.Left, 210);
   EXPECT_EQ(record.Top, 160);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the in-process sound device, the test clock and scripted draws.
 #include "DialogDriver.h"
 #include "MainFormFixture.h"
+#include "ScopedFileSizeLimit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,11 +13,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numeric>
-#include <sys/resource.h>
 
 namespace {
 const char* const kLogName = "200903070905.LOG";
@@ -295,15 +295,12 @@ TEST_F(CloseTest, AFailedWriteKeepsTheEarlierFile) {
     ClickButton("&Yes")(box);
   };
   // A file size limit makes the write fail part way, as a full disk does.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 64;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool closed = CloseWith(yesThenRecordTheError);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, SIG_DFL);
+  bool closed;
+  {
+    const ScopedFileSizeLimit limit(64);
+    ASSERT_TRUE(limit.Applied());
+    closed = CloseWith(yesThenRecordTheError);
+  }
 
   EXPECT_FALSE(closed);
   EXPECT_TRUE(form->isVisible());

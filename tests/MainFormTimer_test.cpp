@@ -449,27 +449,4 @@ TEST_F(TimerTest, SerialContactThroughTheDevice) {
   EXPECT_EQ(LogLine(0), "   1 9:06 AM K1A        599 599 001");
   EXPECT_EQ(form->SendText, "RR GL K1A TEST ");
 }
-
-TEST(PadTest, LeftAndRight) {
-  const struct {
-    const char* s;
-    int width;
-    const char* left;
-    const char* right;
-  } cases[] = {
-      {"7", 4, "   7", "7   "},
-      {"1234", 4, "1234", "1234"},
-      {"12345", 4, "2345", "1234"},
-      {"", 4, "    ", "    "},
-      {"DL1ABC", 10, "    DL1ABC", "DL1ABC    "},
-      {"K1ABCDEF123", 10, "1ABCDEF123", "K1ABCDEF12"},
-      {"7", 0, "", ""},
-      // At most sixteen spaces are added.
-      {"7", 20, "                7", "7                "},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PadLeft(c.s, c.width), c.left) << c.s << " " << c.width;
-    EXPECT_EQ(PadRight(c.s, c.width), c.right) << c.s << " " << c.width;
-  }
-}
 }  // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "Registry.h"
+#include "TempSettingsFile.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<BYTE>;
@@ -52,20 +53,6 @@ class EventProbe : public QObject {
 
 class UtilsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "keylark-utils-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    hive_ = folder_ / "registry.reg";
-    setenv("KEYLARK_REGISTRY", hive_.c_str(), 1);
-  }
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    if (fs::exists(hive_)) fs::permissions(hive_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
-    unsetenv("KEYLARK_REGISTRY");
-  }
-
   static void StoreRaw(const std::string& name, DWORD type, const Bytes& data) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
@@ -99,8 +86,9 @@ class UtilsTest : public ::testing::Test {
 
   static int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
 
-  fs::path folder_;
-  fs::path hive_;
+  TempSettingsFile settings_{"keylark-utils"};
+  const fs::path folder_ = settings_.Folder();
+  const fs::path hive_ = settings_.Path();
 };
 
 // The store takes Top, Left, Width and Height from the outer frame; the offscreen platform

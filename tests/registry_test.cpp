@@ -1,16 +1,17 @@
 #include "Registry.h"
+#include "ScopedEnv.h"
+#include "ScopedFileSizeLimit.h"
+#include "TempSettingsFile.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,21 +60,6 @@ std::vector<std::string> Entries(const fs::path& folder) {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "keylark-registry-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    hive_ = folder_ / "registry.reg";
-    setenv("KEYLARK_REGISTRY", hive_.c_str(), 1);
-  }
-  void TearDown() override {
-    for (const auto& entry : fs::recursive_directory_iterator(folder_))
-      if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
-    unsetenv("KEYLARK_REGISTRY");
-  }
-
   static LONG Set(const char* path, const char* name, DWORD type, const Bytes& data) {
     HKEY key = nullptr;
     LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
@@ -99,8 +85,9 @@ class RegistryTest : public ::testing::Test {
     return rc;
   }
 
-  fs::path folder_;
-  fs::path hive_;
+  TempSettingsFile settings_{"keylark-registry"};
+  const fs::path folder_ = settings_.Folder();
+  const fs::path hive_ = settings_.Path();
 };
 
 struct StoredValue {
@@ -313,7 +300,7 @@ TEST_F(RegistryTest, AHiveThatCannotBeReadGivesNothingAndIsNeverWrittenOver) {
     // A name of its own for each case: the reason is told once for each file.
     const std::string name = "registry" + std::to_string(&c - cases.data()) + ".reg";
     const fs::path hive = folder_ / name;
-    setenv("KEYLARK_REGISTRY", hive.c_str(), 1);
+    const ScopedEnv registry("KEYLARK_REGISTRY", hive.c_str());
     c.make(hive);
     const auto before = fs::symlink_status(hive);
     const auto size = fs::is_regular_file(before) ? fs::file_size(hive) : 0;
@@ -355,15 +342,12 @@ TEST_F(RegistryTest, AWriteThatFailsPartWayLeavesTheOldHiveWhole) {
   const std::string before = ReadFileText(hive_);
   // A file size limit a little above the old hive makes the longer new one fail part way, as a
   // full disk does; a hive written in place would be cut short.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = before.size() + 16;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const LONG rc = Set(kKey, "Wide", REG_BINARY, Bytes(300, 7));
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, SIG_DFL);
+  LONG rc;
+  {
+    const ScopedFileSizeLimit limit(before.size() + 16);
+    ASSERT_TRUE(limit.Applied());
+    rc = Set(kKey, "Wide", REG_BINARY, Bytes(300, 7));
+  }
 
   EXPECT_NE(rc, ERROR_SUCCESS);
   EXPECT_EQ(ReadFileText(hive_), before);
@@ -617,7 +601,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
 
 TEST_F(RegistryTest, TheFirstWriteCreatesTheMissingFolderPrivately) {
   const fs::path deep = folder_ / "config" / "keylark" / "registry.reg";
-  setenv("KEYLARK_REGISTRY", deep.c_str(), 1);
+  const ScopedEnv registry("KEYLARK_REGISTRY", deep.c_str());
   DWORD type = 0;
   Bytes data;
   EXPECT_EQ(Get(kKey, "Speed", type, data), ERROR_FILE_NOT_FOUND);
@@ -630,23 +614,15 @@ TEST_F(RegistryTest, TheFirstWriteCreatesTheMissingFolderPrivately) {
 }
 
 TEST_F(RegistryTest, TheHiveLivesInTheUsersConfigFolderByDefault) {
-  unsetenv("KEYLARK_REGISTRY");
-  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
-  const char* oldHome = std::getenv("HOME");
-  const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
-
-  setenv("XDG_CONFIG_HOME", (folder_ / "xdg").c_str(), 1);
+  const ScopedEnv registry("KEYLARK_REGISTRY", nullptr);
+  ScopedEnv xdg("XDG_CONFIG_HOME", (folder_ / "xdg").c_str());
   ASSERT_EQ(Set(kKey, "Speed", REG_DWORD, {20, 0, 0, 0}), ERROR_SUCCESS);
   EXPECT_TRUE(fs::exists(folder_ / "xdg" / "keylark" / "registry.reg"));
 
-  unsetenv("XDG_CONFIG_HOME");
-  setenv("HOME", (folder_ / "home").c_str(), 1);
+  xdg.Set(nullptr);
+  const ScopedEnv home("HOME", (folder_ / "home").c_str());
   ASSERT_EQ(Set(kKey, "Speed", REG_DWORD, {20, 0, 0, 0}), ERROR_SUCCESS);
   EXPECT_TRUE(fs::exists(folder_ / "home" / ".config" / "keylark" / "registry.reg"));
-
-  if (oldXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
-  else unsetenv("HOME");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The waveOut facade over the in-process test device: the promises the player relies on.
+#include "ScopedEnv.h"
 #include "TestWaveOut.h"
 #include "WaveMessageLog.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 
 namespace {
 
@@ -255,7 +255,7 @@ TEST_F(FacadeTest, EmptyBufferIsHandedBackAsSoonAsTheOnesAheadHaveFinished) {
 }
 
 TEST(WaveOutApiEnvironment, NoneFailsEveryOpeningAsWithoutASoundDevice) {
-  setenv("KEYLARK_AUDIO", "none", 1);
+  const ScopedEnv audio("KEYLARK_AUDIO", "none");
   const auto api = WaveOutApi::FromEnvironment();
   MessageLog log;
   const WAVEFORMATEX format = MorseFormat();

@@ -1,12 +1,12 @@
 // The file device: a WAV file of what is played, paced in real time.
 #include "FileWaveDriver.h"
+#include "ScopedEnv.h"
 #include "WaveMessageLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -89,7 +89,7 @@ class FileDeviceTest : public ::testing::Test {
 };
 
 TEST_F(FileDeviceTest, WritesWhatIsPlayedInRealTimeAndAppendsLaterOpenings) {
-  setenv("KEYLARK_AUDIO", ("file:" + path).c_str(), 1);
+  const ScopedEnv audio("KEYLARK_AUDIO", ("file:" + path).c_str());
   const auto api = WaveOutApi::FromEnvironment();
   Samples one = Ramp(1600, 1), two = Ramp(800, -3000), three = Ramp(400, 5000);
   WAVEHDR a{}, b{};

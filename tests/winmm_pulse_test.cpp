@@ -2,6 +2,7 @@
 // monitor and compared sample by sample.
 #include "PrivatePulse.h"
 #include "PulseWaveDriver.h"
+#include "ScopedEnv.h"
 #include "WaveMessageLog.h"
 
 #include <gtest/gtest.h>
@@ -275,9 +276,7 @@ TEST_F(PulseDeviceTest, ServerThatStopsAnsweringMidPlayCountsAsGoneWithinItsBoun
 }
 
 TEST(PulseDeviceOpening, UnreachableServerGivesNoDriverAtOnce) {
-  const char* old = std::getenv("PULSE_SERVER");
-  const std::string saved = old ? old : "";
-  setenv("PULSE_SERVER", "unix:/nonexistent/keylark/native", 1);
+  const ScopedEnv server("PULSE_SERVER", "unix:/nonexistent/keylark/native");
   WaveOutApi api{std::make_shared<PulseWaveDriver>()};
   MessageLog log;
   const WAVEFORMATEX format = MorseFormat();
@@ -290,7 +289,6 @@ TEST(PulseDeviceOpening, UnreachableServerGivesNoDriverAtOnce) {
   EXPECT_EQ(h, nullptr);
   log.Deliver();
   EXPECT_TRUE(log.messages.empty());
-  if (old) setenv("PULSE_SERVER", saved.c_str(), 1); else unsetenv("PULSE_SERVER");
 }
 
 TEST(PulseDeviceOpening, ServerThatAnswersNothingFailsTheOpeningWithinItsBound) {

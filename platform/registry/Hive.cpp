@@ -1,5 +1,7 @@
 #include "Hive.h"
 
+#include "StrUtils.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -24,7 +26,7 @@ std::string_view TrimRight(std::string_view s) {
 }
 
 bool StartsWithFolded(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix);
+  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
 }
 
 int HexDigit(char c) {
@@ -208,13 +210,6 @@ std::optional<HiveValue> ParseValue(std::string_view line, const std::vector<std
 
 }  // namespace
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
-
 Hive::Hive() { keys_.push_back(HiveKey{}); }
 
 std::optional<Hive> Hive::Parse(std::string_view text, bool* damaged) {
@@ -287,7 +282,7 @@ std::string Hive::Serialize() const {
 
 HiveKey* Hive::FindKey(std::string_view path) {
   for (HiveKey& key : keys_)
-    if (SameName(key.path, path)) return &key;
+    if (SameText(key.path, path)) return &key;
   return nullptr;
 }
 
@@ -308,13 +303,13 @@ bool Hive::AddKey(std::string_view path) {
 
 const HiveValue* Hive::FindValue(const HiveKey& key, std::string_view name) {
   for (const HiveValue& value : key.values)
-    if (SameName(value.name, name)) return &value;
+    if (SameText(value.name, name)) return &value;
   return nullptr;
 }
 
 void Hive::SetValue(HiveKey& key, std::string_view name, DWORD type, std::vector<BYTE> data) {
   for (HiveValue& value : key.values) {
-    if (SameName(value.name, name)) {
+    if (SameText(value.name, name)) {
       value.type = type;
       value.data = std::move(data);
       return;

@@ -30,6 +30,7 @@ class Hive {
   static std::optional<Hive> Parse(std::string_view text, bool* damaged = nullptr);
   std::string Serialize() const;
 
+  // Key paths and value names compare as the registry does: ASCII letters without regard to case.
   HiveKey* FindKey(std::string_view path);
   const HiveKey* FindKey(std::string_view path) const;
   // Adds the key and any missing parent; false when it was there already.
@@ -42,8 +43,5 @@ class Hive {
  private:
   std::vector<HiveKey> keys_;  // in file order; keys_[0] is the root
 };
-
-// Key paths and value names compare as the registry does: ASCII letters without regard to case.
-bool SameName(std::string_view a, std::string_view b);
 
 }  // namespace registry

@@ -1,6 +1,6 @@
 #include "HiveFile.h"
 
-#include "Classes.h"
+#include "FileIo.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -97,19 +97,6 @@ void ReportUnread(const std::string& path, const char* why) {
   if (!reported.insert(path).second) return;
   std::fprintf(stderr, "%s: settings not read from %s: %s; the defaults stand and the file is left as it is\n",
                program_invocation_short_name, path.c_str(), why);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -260,24 +247,14 @@ bool HiveFile::KeepAside() const {
 LONG HiveFile::WriteWhole(const std::string& text) const {
   // A fresh file of its own beside the hive: the folder may be one that others can write.
   std::string temp;
-  int fd = CreateFileBeside(path_, temp);
+  int fd = fileio::CreateFileBeside(path_, temp);
   if (fd < 0) return ERROR_WRITE_FAULT;
   // The hive keeps its mode; a new one has the mode of any new file.
   struct stat old;
   if (stat(path_.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-  bool written = WriteAll(fd, text) && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  if (!written || rename(temp.c_str(), path_.c_str()) != 0) {
-    unlink(temp.c_str());
-    return ERROR_WRITE_FAULT;
-  }
-  // Make the rename itself durable.
-  int folder = open(Folder(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
-  return ERROR_SUCCESS;
+  return fileio::ReplaceWithNewFile(fd, temp, path_, text) == fileio::ReplaceResult::Replaced
+             ? ERROR_SUCCESS
+             : ERROR_WRITE_FAULT;
 }
 
 }  // namespace registry

@@ -20,9 +20,3 @@ class EWriteError : public std::runtime_error {
 // and only then renamed over the old one: a failure leaves any earlier file as it was and no
 // partial file behind. Throws EFCreateError or EWriteError.
 void SaveStringsToFile(const std::vector<std::string>& Lines, const std::string& Path);
-
-// Creates a new, empty file for writing beside Path, named Path followed by a dot and six random
-// letters and digits: never a name that is taken, and never through a link planted there. Its mode
-// is that of any new file, 0666 less the umask. Returns the descriptor (closed on exec) and sets
-// Created to the file's name, or returns -1 with errno set.
-int CreateFileBeside(const std::string& Path, std::string& Created);

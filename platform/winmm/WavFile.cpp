@@ -1,5 +1,7 @@
 #include "WavFile.h"
 
+#include "FileIo.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,19 +21,6 @@ void Put16(unsigned char* at, std::uint16_t v) {
 }
 void Put32(unsigned char* at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) at[i] = (v >> (8 * i)) & 0xFF;
-}
-
-bool WriteAll(int fd, const void* data, std::size_t bytes, off_t at) {
-  const auto* p = static_cast<const char*>(data);
-  while (bytes > 0) {
-    const ssize_t n = at < 0 ? write(fd, p, bytes) : pwrite(fd, p, bytes, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    bytes -= static_cast<std::size_t>(n);
-    if (at >= 0) at += n;
-  }
-  return true;
 }
 
 }  // namespace
@@ -56,7 +45,7 @@ std::unique_ptr<WavFile> WavFile::Create(const std::string& path, std::string* e
   Put16(header + 34, 16);      // bits per sample
   std::memcpy(header + 36, "data", 4);
   Put32(header + 40, 0);
-  if (!WriteAll(fd, header, sizeof header, -1)) {
+  if (!fileio::WriteAll(fd, header, sizeof header)) {
     *error = std::strerror(errno ? errno : ENOSPC);
     return nullptr;
   }
@@ -68,7 +57,7 @@ WavFile::~WavFile() { close(fd_); }
 void WavFile::Append(const char* data, std::size_t bytes) {
   if (bytes > kMaxDataBytes - dataBytes_) bytes = kMaxDataBytes - dataBytes_;
   if (bytes == 0) return;
-  if (!WriteAll(fd_, data, bytes, -1)) {
+  if (!fileio::WriteAll(fd_, data, bytes)) {
     ReportWriteError();
     return;
   }
@@ -78,9 +67,9 @@ void WavFile::Append(const char* data, std::size_t bytes) {
 void WavFile::UpdateHeader() {
   unsigned char size[4];
   Put32(size, 36 + dataBytes_);
-  bool ok = WriteAll(fd_, size, 4, 4);
+  bool ok = fileio::WriteAllAt(fd_, size, 4, 4);
   Put32(size, dataBytes_);
-  ok = ok && WriteAll(fd_, size, 4, 40);
+  ok = ok && fileio::WriteAllAt(fd_, size, 4, 40);
   if (!ok) ReportWriteError();
 }
 

@@ -5,6 +5,7 @@
 #include "Random.h"
 #include "ScriptedRandom.h"
 #include "SysUtils.h"
+#include "TempSettingsFile.h"
 #include "TestClock.h"
 #include "TestWaveOut.h"
 
@@ -12,23 +13,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 class MainFormFixture : public ::testing::Test {
  protected:
-  MainFormFixture() {
-    char pattern[] = "/tmp/keylark-form-XXXXXX";
-    folder = mkdtemp(pattern);
-    setenv("KEYLARK_REGISTRY", (folder + "/registry.reg").c_str(), 1);
-    clock.Set(EncodeDateTime(2009, 3, 7, 9, 5, 0, 0));
-  }
-  ~MainFormFixture() override {
-    Destroy();
-    std::filesystem::remove_all(folder);
-  }
+  MainFormFixture() { clock.Set(EncodeDateTime(2009, 3, 7, 9, 5, 0, 0)); }
+  ~MainFormFixture() override { Destroy(); }
 
   // Creates the window; start-up draws twice for the loudness (the stored-form table and the
   // volume handler), plus once more when a stored volume differs from 0.
@@ -62,7 +53,8 @@ class MainFormFixture : public ::testing::Test {
     }
   }
 
-  std::string folder;
+  TempSettingsFile settings{"keylark-form"};
+  const std::string folder = settings.Folder().string();
   TestWaveOut waveOut;
   ScriptedRandom random;
   TestClock clock;

@@ -130,21 +130,12 @@ PrivatePulse::PrivatePulse(bool withSink) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 
-  if (const char* old = std::getenv("PULSE_SERVER")) {
-    hadPulseServer_ = true;
-    oldPulseServer_ = old;
-  }
-  setenv("PULSE_SERVER", address_.c_str(), 1);
+  pulseServer_.emplace("PULSE_SERVER", address_.c_str());
 }
 
 PrivatePulse::~PrivatePulse() {
   StopRecording();
   EndProcess(serverPid_);
-  if (hadPulseServer_) {
-    setenv("PULSE_SERVER", oldPulseServer_.c_str(), 1);
-  } else {
-    unsetenv("PULSE_SERVER");
-  }
   if (!dir_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

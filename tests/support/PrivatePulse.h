@@ -6,6 +6,8 @@
 //
 // Everything it starts (the server, parec) ends with the object, and also when the test process
 // dies. Not thread-safe apart from the recording, which a thread of its own reads.
+#include "ScopedEnv.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,8 +67,7 @@ class PrivatePulse {
   std::string dir_;
   std::string address_;
   std::string error_;
-  std::string oldPulseServer_;
-  bool hadPulseServer_ = false;
+  std::optional<ScopedEnv> pulseServer_;  // set once the server answers
   pid_t serverPid_ = -1;
   pid_t parecPid_ = -1;
   std::thread reader_;
