@@ -53,8 +53,8 @@ TMorseMain::TMorseMain(IRandom& Random, WaveOutApi& WaveOut, IClock& Clock)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       TWavePlayer(Random, WaveOut),
-      Clock(Clock) {
-  LoadStoredForm();
+      clock_(Clock) {
+  BuildControls();
   FormCreate();
 }
 
@@ -67,9 +67,9 @@ TMorseMain::~TMorseMain() {
   qApp->disconnect(this);
 }
 
-// Builds the window and its controls as the program's stored form defines them, then binds
-// the handlers; the change events of the stored values themselves raise no handler.
-void TMorseMain::LoadStoredForm() {
+// Builds the window and its controls with their places, texts and initial values, then binds
+// the handlers; setting those initial values raises no handler.
+void TMorseMain::BuildControls() {
   const double scale = logicalDpiX() / 96.0;
   auto px = [scale](int v) { return static_cast<int>(v * scale + 0.5); };
   auto place = [&](QWidget* w, int left, int top, int width, int height) {
@@ -91,7 +91,7 @@ void TMorseMain::LoadStoredForm() {
     box->setToolTip(QString::fromLatin1(hint));
     return box;
   };
-  // The stored form leaves both lists without a selection; the settings give them one.
+  // Both lists start without a selection; the settings give them one.
   auto dropDownList = [&](int top, std::initializer_list<const char*> items, const char* hint) {
     auto* list = new QComboBox(GroupBox5);
     place(list, 64, top, 80, 21);
@@ -224,7 +224,7 @@ void TMorseMain::FormCreate() {
   VolumeChange();
   SendText.clear();
   SendPos = 0;
-  StartTime = Clock.Now();
+  StartTime = clock_.Now();
 }
 
 void TMorseMain::ReadSettings() {
@@ -295,8 +295,8 @@ bool TMorseMain::event(QEvent* Event) {
 
 void TMorseMain::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
-  if (!Shown) {
-    Shown = true;
+  if (!shown_) {
+    shown_ = true;
     FormShow();
   }
 }

@@ -107,7 +107,7 @@ class TMorseMain : public QWidget, public TWavePlayer {
   void ShowMessageBox(const std::string& Text) override;
 
  private:
-  void LoadStoredForm();
+  void BuildControls();
   void ReadSettings();
   void WriteSettings();
   void LogContact();
@@ -116,6 +116,6 @@ class TMorseMain : public QWidget, public TWavePlayer {
   void RemoveFirstQuestionMark();
   void SaveLog();
 
-  IClock& Clock;
-  bool Shown = false;
+  IClock& clock_;
+  bool shown_ = false;
 };

@@ -73,7 +73,7 @@ void TMorseMain::TimerTimer() {
 
 void TMorseMain::LogContact() {
   edReply->clear();
-  const TDateTime now = Clock.Now();
+  const TDateTime now = clock_.Now();
   // Both times are whole milliseconds; their difference in days is not exact in floating point
   // (an hour may come out a hair short of 60 minutes), so the clock counts in milliseconds.
   const std::int64_t elapsedMs = std::llround((now - StartTime) * MSecsPerDay);

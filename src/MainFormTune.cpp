@@ -77,7 +77,7 @@ void TMorseMain::TuneClick() {
   if (exchangeKind == 0) {
     // Whole ten-second periods since the start, counted in whole milliseconds as the contest
     // clock is; a clock set back counts as the start itself.
-    const std::int64_t periods = std::llround((Clock.Now() - StartTime) * MSecsPerDay) / 10000;
+    const std::int64_t periods = std::llround((clock_.Now() - StartTime) * MSecsPerDay) / 10000;
     const int n = periods <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>(periods, INT_MAX - 1001));
     ExchangeText = std::to_string(1001 + Rng.Random(n)).substr(1);
   } else if (exchangeKind == 1) {

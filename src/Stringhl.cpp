@@ -6,7 +6,7 @@ TStringHolder::TStringHolder(QObject* Owner) : QObject(Owner) {}
 
 TStringHolder::~TStringHolder() = default;
 
-void TStringHolder::SetStrings(const TStringList& Value) { FStrings = Value; }
+void TStringHolder::SetStrings(const TStringList& Value) { strings_ = Value; }
 
 void LoadBuiltInCalls(TStringHolder& Holder) {
   // The loader goes through the read side only, as for any stored list property.

@@ -17,15 +17,15 @@ class TStringHolder : public QObject {
   ~TStringHolder() override;
 
   // Reading gives the owned list itself, never a copy.
-  TStringList& Strings() { return FStrings; }
-  const TStringList& Strings() const { return FStrings; }
+  TStringList& Strings() { return strings_; }
+  const TStringList& Strings() const { return strings_; }
   // Writing copies the given entries into the owned list; the caller keeps its list.
   void SetStrings(const TStringList& Value);
 
  private:
-  TStringList FStrings;
+  TStringList strings_;
 };
 
-// Fills the holder's list in place as loading its stored form does: empties it
-// through Strings() and appends every built-in call-sign entry in order.
+// Fills the holder's list in place, as the window does when it is built: empties it through
+// Strings() and appends every built-in call-sign entry in order.
 void LoadBuiltInCalls(TStringHolder& Holder);

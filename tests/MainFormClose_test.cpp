@@ -116,12 +116,12 @@ TEST_F(CloseTest, ThreeContactsMakeANineLineFile) {
 
   ASSERT_EQ(DialogsSeen(), dialogs + 1);
   const SeenDialog& question = LastDialog();
-  EXPECT_EQ(question.Caption.toStdString(), "Confirm");
-  EXPECT_EQ(question.Text.toStdString(), "Contest over! Save log to file?");
-  EXPECT_EQ(question.Icon, QMessageBox::Question);
-  EXPECT_EQ(question.Buttons, (QStringList{"&Yes", "&No"}));
-  EXPECT_EQ(question.DefaultButton.toStdString(), "&Yes");
-  EXPECT_EQ(question.EscapeButton.toStdString(), "&No");
+  EXPECT_EQ(question.caption.toStdString(), "Confirm");
+  EXPECT_EQ(question.text.toStdString(), "Contest over! Save log to file?");
+  EXPECT_EQ(question.icon, QMessageBox::Question);
+  EXPECT_EQ(question.buttons, (QStringList{"&Yes", "&No"}));
+  EXPECT_EQ(question.defaultButton.toStdString(), "&Yes");
+  EXPECT_EQ(question.escapeButton.toStdString(), "&No");
 
   ASSERT_EQ(Caption().rfind("Keylark 1.2", 0), 0u);
   const std::vector<std::string> lines = {
@@ -242,9 +242,9 @@ TEST_F(CloseTest, AFileThatCannotBeCreatedKeepsTheWindowOpen) {
   std::vector<std::string> seen;
   auto yesThenRecordTheError = [&seen](QMessageBox& box) {
     AnswerNextDialog([&seen](QMessageBox& error) {
-      seen.push_back(LastDialog().Caption.toStdString() + "|" + LastDialog().Text.toStdString() + "|" +
-                     LastDialog().Buttons.join(",").toStdString());
-      EXPECT_EQ(LastDialog().Icon, QMessageBox::Critical);
+      seen.push_back(LastDialog().caption.toStdString() + "|" + LastDialog().text.toStdString() + "|" +
+                     LastDialog().buttons.join(",").toStdString());
+      EXPECT_EQ(LastDialog().icon, QMessageBox::Critical);
       ClickButton("OK")(error);
     });
     ClickButton("&Yes")(box);
@@ -272,7 +272,7 @@ TEST_F(CloseTest, TheErrorNamesAFolderOutsideAsciiAsItIsNamed) {
   QString error;
   AnswerNextDialog([&error](QMessageBox& box) {
     AnswerNextDialog([&error](QMessageBox& errorBox) {
-      error = LastDialog().Text;
+      error = LastDialog().text;
       ClickButton("OK")(errorBox);
     });
     ClickButton("&Yes")(box);
@@ -289,7 +289,7 @@ TEST_F(CloseTest, AFailedWriteKeepsTheEarlierFile) {
   std::string error;
   auto yesThenRecordTheError = [&error](QMessageBox& box) {
     AnswerNextDialog([&error](QMessageBox& box) {
-      error = LastDialog().Caption.toStdString() + "|" + LastDialog().Text.toStdString();
+      error = LastDialog().caption.toStdString() + "|" + LastDialog().text.toStdString();
       ClickButton("OK")(box);
     });
     ClickButton("&Yes")(box);

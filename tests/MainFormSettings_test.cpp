@@ -70,7 +70,7 @@ TEST_F(MainFormSettingsTest, FirstStartWithNoKeyShowsTheDefaultsAndCreatesEveryV
   EXPECT_EQ(form->sePitch->Value(), 700);
   EXPECT_EQ(form->tbVolume->value(), 0);
   EXPECT_EQ(form->edUrCall->text(), "MYCALL");
-  EXPECT_EQ(form->pos(), QPoint(2, 115)) << "the stored form's place";
+  EXPECT_EQ(form->pos(), QPoint(2, 115)) << "the window's built-in place";
   EXPECT_FALSE(std::filesystem::exists(HivePath())) << "nothing is written while the program runs";
   Destroy();
 

@@ -416,7 +416,7 @@ TEST_F(TimerTest, StatusLineAndContestEnd) {
     EXPECT_EQ(form->QsoState, c.over ? qsAwaitExchange : qsSending);
     EXPECT_EQ(DialogsSeen(), dialogs + (c.over ? 1 : 0)) << "the window was asked to close";
     if (c.over) {
-      EXPECT_EQ(LastDialog().Text.toStdString(), "Contest over! Save log to file?");
+      EXPECT_EQ(LastDialog().text.toStdString(), "Contest over! Save log to file?");
       EXPECT_FALSE(form->isVisible());
       EXPECT_EQ(form->lbLog->count(), c.linesBefore + 1) << "No writes nothing";
       form->show();

@@ -137,7 +137,7 @@ TEST_F(MainFormTest, FirstStartWithNothingStored) {
 
   ShowActive();
   // The offscreen platform draws no frame: the outer frame and the client area both stand at the
-  // stored form's place.
+  // window's built-in place.
   EXPECT_EQ(form->pos(), QPoint(2, 115));
   EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(2, 115));
   EXPECT_EQ(form->size(), QSize(536, 256)) << "showing does not resize";
@@ -475,7 +475,7 @@ TEST_F(MainFormTest, ClosingWhileTheStationSendsStopsTheSoundBeforeTheQuestion) 
   PlayWhile([this] { form->close(); });
   Pump();
   ASSERT_EQ(DialogsSeen(), seenBefore + 1);
-  EXPECT_EQ(LastDialog().Text, "Contest over! Save log to file?");
+  EXPECT_EQ(LastDialog().text, "Contest over! Save log to file?");
   EXPECT_FALSE(openAtQuestion) << "the device is closed before the question";
   EXPECT_FALSE(form->isVisible());
   EXPECT_FALSE(form->Sending);

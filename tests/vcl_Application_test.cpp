@@ -35,7 +35,7 @@ TEST_F(Application, TitleCaptionsTheBoxesButNotTheWindows) {
   TApplication::Instance()->SetTitle("Keylark");
   AnswerNextDialog(ClickButton("OK"));
   MessageBox("Failed to re-lock buffer p_wave_hdr2!");
-  EXPECT_EQ(LastDialog().Caption, "Keylark");
+  EXPECT_EQ(LastDialog().caption, "Keylark");
 }
 
 TEST_F(Application, AnExceptionLeftByATimerHandlerShowsTheErrorBoxAndTheProgramGoesOn) {
@@ -48,10 +48,10 @@ TEST_F(Application, AnExceptionLeftByATimerHandlerShowsTheErrorBoxAndTheProgramG
   const int seen = DialogsSeen();
   while (DialogAnswerPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   ASSERT_EQ(DialogsSeen(), seen + 1);
-  EXPECT_EQ(LastDialog().Text, "Stream write error.");
-  EXPECT_EQ(LastDialog().Caption, "Keylark");
-  EXPECT_EQ(LastDialog().Icon, QMessageBox::Critical);
-  EXPECT_EQ(LastDialog().Buttons, QStringList{"OK"});
+  EXPECT_EQ(LastDialog().text, "Stream write error.");
+  EXPECT_EQ(LastDialog().caption, "Keylark");
+  EXPECT_EQ(LastDialog().icon, QMessageBox::Critical);
+  EXPECT_EQ(LastDialog().buttons, QStringList{"OK"});
 
   QTimer later;  // the event loop still runs
   QObject::connect(&later, &QTimer::timeout, [&ticksAfter] { ++ticksAfter; });
@@ -64,7 +64,7 @@ TEST_F(Application, AnExceptionFromAnEventHandlerIsReportedAndTheEventCountsAsNo
   AnswerNextDialog(ClickButton("OK"));
   QEvent event(QEvent::User);
   EXPECT_FALSE(QCoreApplication::sendEvent(&target, &event));
-  EXPECT_EQ(LastDialog().Text, "Cannot create file /nowhere/200903070905.LOG.");
+  EXPECT_EQ(LastDialog().text, "Cannot create file /nowhere/200903070905.LOG.");
 }
 
 TEST_F(Application, AnythingThrownIsCaught) {
@@ -72,7 +72,7 @@ TEST_F(Application, AnythingThrownIsCaught) {
   QTimer::singleShot(0, &target, [] { throw 42; });
   AnswerNextDialog(ClickButton("OK"));
   while (DialogAnswerPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  EXPECT_EQ(LastDialog().Text, "Unknown exception.");
+  EXPECT_EQ(LastDialog().text, "Unknown exception.");
 }
 
 TEST_F(Application, AnExceptionInsideAnOpenBoxIsReportedInASecondBox) {
@@ -90,6 +90,6 @@ TEST_F(Application, AnExceptionInsideAnOpenBoxIsReportedInASecondBox) {
   });
   EXPECT_EQ(MessageDlg("Contest over! Save log to file?", mtConfirmation, mbYes | mbNo, 0), mrNo);
   EXPECT_EQ(DialogsSeen(), seen + 2);
-  EXPECT_EQ(LastDialog().Text, "inner.");
+  EXPECT_EQ(LastDialog().text, "inner.");
 }
 }  // namespace

@@ -60,13 +60,13 @@ TEST(Dialogs, CaptionsIconsAndButtons) {
     c.show();
     ASSERT_EQ(DialogsSeen(), seen + 1);
     const SeenDialog& box = LastDialog();
-    EXPECT_EQ(box.Caption, c.caption);
-    EXPECT_EQ(box.Icon, c.icon);
-    EXPECT_EQ(box.Buttons, c.buttons);
-    EXPECT_EQ(box.DefaultButton, c.defaultButton);
-    EXPECT_EQ(box.EscapeButton, c.escapeButton);
-    EXPECT_EQ(box.Text, c.text);
-    EXPECT_TRUE(box.ApplicationModal);
+    EXPECT_EQ(box.caption, c.caption);
+    EXPECT_EQ(box.icon, c.icon);
+    EXPECT_EQ(box.buttons, c.buttons);
+    EXPECT_EQ(box.defaultButton, c.defaultButton);
+    EXPECT_EQ(box.escapeButton, c.escapeButton);
+    EXPECT_EQ(box.text, c.text);
+    EXPECT_TRUE(box.applicationModal);
     EXPECT_TRUE(centred);
   }
 }

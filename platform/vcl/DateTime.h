@@ -1,7 +1,7 @@
 #pragma once
 // The date-time value as the program computes with it: days since 30 December 1899, the time of
 // day as the fraction, in local time. Days before that date are negative with the time of day
-// counted forward from the whole part (-1.25 is 29 December 1899, 06:00), as the classic value does.
+// counted forward from the whole part (-1.25 is 29 December 1899, 06:00).
 #include <stdexcept>
 
 using TDateTime = double;

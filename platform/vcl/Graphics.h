@@ -1,6 +1,6 @@
 #pragma once
-// Fonts by the names the window's controls were designed with. "MS Sans Serif" and "Courier New"
-// are Windows fonts; they map to the desktop's sans-serif and fixed-pitch families at the same
+// Fonts by the names the window's controls ask for. "MS Sans Serif" and "Courier New" are
+// Windows fonts; they map to the desktop's sans-serif and fixed-pitch families at the same
 // pixel size, so that the log's columns still line up.
 #include <QFont>
 #include <string>

@@ -27,7 +27,7 @@ struct TFormatSettings {
   static TFormatSettings FromLocale(const QLocale& Locale);
 };
 
-// Formats Value by the tokens of Format, with the classic meaning (letters in either case):
+// Formats Value by the tokens of Format (letters in either case):
 //   d dd       day of the month, 1-31 / 01-31
 //   m mm       month 1-12 / 01-12, or minutes when it directly follows an hour token
 //   mmm        the abbreviated month name from Settings

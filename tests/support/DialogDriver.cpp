@@ -22,17 +22,17 @@ SeenDialog last;
 
 SeenDialog Record(const QMessageBox& box) {
   SeenDialog seen;
-  seen.Caption = box.windowTitle();
-  seen.Text = box.text();
-  seen.Icon = box.icon();
+  seen.caption = box.windowTitle();
+  seen.text = box.text();
+  seen.icon = box.icon();
   QList<QAbstractButton*> buttons = box.buttons();
   std::sort(buttons.begin(), buttons.end(), [&box](QAbstractButton* a, QAbstractButton* b) {
     return a->mapTo(&box, QPoint()).x() < b->mapTo(&box, QPoint()).x();
   });
-  for (QAbstractButton* b : buttons) seen.Buttons << b->text();
-  if (box.defaultButton()) seen.DefaultButton = box.defaultButton()->text();
-  if (box.escapeButton()) seen.EscapeButton = box.escapeButton()->text();
-  seen.ApplicationModal = box.windowModality() == Qt::ApplicationModal;
+  for (QAbstractButton* b : buttons) seen.buttons << b->text();
+  if (box.defaultButton()) seen.defaultButton = box.defaultButton()->text();
+  if (box.escapeButton()) seen.escapeButton = box.escapeButton()->text();
+  seen.applicationModal = box.windowModality() == Qt::ApplicationModal;
   return seen;
 }
 }  // namespace

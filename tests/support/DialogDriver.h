@@ -11,13 +11,13 @@ using TDialogAnswer = std::function<void(QMessageBox&)>;
 // What a message box showed when it was answered. Buttons are in the order they stand on screen,
 // with their texts as set ("&Yes").
 struct SeenDialog {
-  QString Caption;
-  QString Text;
-  QMessageBox::Icon Icon = QMessageBox::NoIcon;
-  QStringList Buttons;
-  QString DefaultButton;
-  QString EscapeButton;
-  bool ApplicationModal = false;
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  QString defaultButton;
+  QString escapeButton;
+  bool applicationModal = false;
 };
 
 // Once the next modal QMessageBox appears (polled from a short timer, for up to timeoutMs),
