@@ -7,6 +7,7 @@
 #include "Spin.h"
 #include "SysUtils.h"
 #include "Utils.h"
+#include "WaveOutFromEnvironment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +31,7 @@ const std::string kKey = TMorseMain::kRegistryKey;
 bool RunProgram(const std::function<void(TMorseMain&)>& Drive) {
   TRandom random;
   TSystemClock clock;
-  auto waveOut = WaveOutApi::FromEnvironment();
+  auto waveOut = WaveOutFromEnvironment();
   bool ended = false;
   {
     TMorseMain MorseMain(random, *waveOut, clock);

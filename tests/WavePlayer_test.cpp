@@ -3,6 +3,7 @@
 #include "Random.h"
 #include "ScriptedRandom.h"
 #include "TestWaveOut.h"
+#include "WaveOutMessage.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 
 namespace {
 
@@ -252,20 +251,6 @@ TEST_F(FacadeTest, EmptyBufferIsHandedBackAsSoonAsTheOnesAheadHaveFinished) {
   EXPECT_TRUE(waveOut.Queued().empty());
   log.Deliver();
   EXPECT_EQ(DoneHeaders(), (std::vector<WAVEHDR*>{&empty, &a, &empty}));
-}
-
-TEST(WaveOutApiEnvironment, NoneFailsEveryOpeningAsWithoutASoundDevice) {
-  setenv("KEYLARK_AUDIO", "none", 1);
-  const auto api = WaveOutApi::FromEnvironment();
-  MessageLog log;
-  const WAVEFORMATEX format = MorseFormat();
-  HWAVEOUT h = nullptr;
-  EXPECT_EQ(api->waveOutOpen(&h, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&log), 0,
-                             CALLBACK_WINDOW),
-            MMSYSERR_NODRIVER);
-  EXPECT_EQ(h, nullptr);
-  log.Deliver();
-  EXPECT_TRUE(log.messages.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "PrivatePulse.h"
 #include "PulseWaveDriver.h"
 #include "WaveMessageLog.h"
+#include "WaveOutApi.h"
 
 #include <gtest/gtest.h>
 

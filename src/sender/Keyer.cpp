@@ -18,7 +18,7 @@ std::int32_t TKeyer::RenderCharacter(std::int16_t* Buffer, unsigned char Charact
   }
   // Every character, with a code or without, ends with the character gap.
   RenderSilence(Buffer, index, (ExtraSpacing + 2) * DotLength);
-  return index * 2;
+  return index * static_cast<std::int32_t>(kBytesPerSample);
 }
 
 void TKeyer::SpeedChange() {

@@ -10,7 +10,6 @@
 class TToneGenerator {
  public:
   static constexpr int kToneTableSize = 32768;
-  static constexpr int kSampleRateHz = 8000;
 
   virtual ~TToneGenerator() = default;
 

@@ -1,6 +1,7 @@
 #include "WavePlayer.h"
 
 #include "Messages.h"
+#include "WaveOutMessage.h"
 #include "mmErrMsg.h"
 
 #include <new>
@@ -45,11 +46,11 @@ void TWavePlayer::StartSending() {
   // The end of a text clears Sending before its device has closed; never open over it.
   WaitForDeviceClosed();
   WaveFormat.wFormatTag = WAVE_FORMAT_PCM;
-  WaveFormat.nChannels = 1;
-  WaveFormat.nSamplesPerSec = 8000;
-  WaveFormat.nAvgBytesPerSec = 16000;
-  WaveFormat.nBlockAlign = 2;
-  WaveFormat.wBitsPerSample = 16;
+  WaveFormat.nChannels = kChannelCount;
+  WaveFormat.nSamplesPerSec = kSampleRateHz;
+  WaveFormat.nAvgBytesPerSec = kBytesPerSecond;
+  WaveFormat.nBlockAlign = kBytesPerSample;
+  WaveFormat.wBitsPerSample = kBitsPerSample;
   WaveFormat.cbSize = 0;
   StopRequested = false;
   // A header that could not be had, or locked again, must not be handed to the device.

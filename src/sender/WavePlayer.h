@@ -8,14 +8,18 @@
 // event loop while they wait, so other handlers (timer ticks, user input) run inside them.
 #include "GlobalMem.h"
 #include "Keyer.h"
-#include "mmsystem.h"
+#include "SampleFormat.h"
+#include "WaveOutApi.h"
 
 #include <cstdint>
 #include <string>
 
+class QEvent;
+
 class TWavePlayer : public TKeyer {
  public:
-  static constexpr std::int32_t kBufferSizeBytes = 112000;  // 7.0 s: the longest character fits
+  // 112,000 bytes, 7.0 s: the longest character fits.
+  static constexpr std::int32_t kBufferSizeBytes = 7 * kBytesPerSecond;
 
   // Starts a transmission of SendText (at least one character; SendPos 1; QsoState 0 or 1 set by
   // the caller). Returns once the device is open, or once the failure warning has been closed.
