@@ -8,6 +8,7 @@
 //    handed everything back and its close has been posted,
 //  - with --program=PATH (and an X display): the time from asking the real program's window to
 //    close, while its sound server is frozen in the middle of a transmission, to its end.
+#include "Keyer.h"
 #include "PrivatePulse.h"
 #include "PulseWaveDriver.h"
 #include "SampleFormat.h"
@@ -44,8 +45,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Samples = std::vector<std::int16_t>;
-constexpr int kDotSamples = kSampleRateHz * 1200 / 60 / 1000;  // 60 wpm: a dot lasts 20 ms
-constexpr std::size_t kBufferSamples = 7 * kSampleRateHz;      // the player's 7 s buffers
+constexpr int kDotSamples = TKeyer::kDotSamplesAtOneWpm / 60;  // 60 wpm: a dot lasts 20 ms
+constexpr std::size_t kBufferSamples = 7 * kSampleRateHz;       // the player's 7 s buffers
 constexpr UINT kHdrSize = sizeof(WAVEHDR);
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }

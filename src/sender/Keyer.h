@@ -12,6 +12,9 @@ extern const char* const MorseCodes[59];
 class TKeyer : public TToneGenerator {
  public:
   static constexpr int kMinSpeedWpm = 5;  // the slowest speed whose longest character fits a buffer
+  // Samples of one dot at 1 wpm: 1.2 s (a minute holds the 50 dot lengths of "PARIS " once).
+  // DotLength is this divided by the speed in wpm.
+  static constexpr std::int32_t kDotSamplesAtOneWpm = kSampleRateHz * 12 / 10;
 
   // Renders Character from the start of Buffer; returns the bytes written.
   std::int32_t RenderCharacter(std::int16_t* Buffer, unsigned char Character);
