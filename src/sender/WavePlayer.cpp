@@ -121,11 +121,11 @@ void TWavePlayer::MMWomClose() {
   if (p_wave_hdr2 == nullptr) ShowMessageBox("Failed to re-lock buffer p_wave_hdr2!");
   hWaveOut = nullptr;
   if (static_cast<std::int32_t>(SendText.size()) < SendPos) {
-    if (QsoState == 0) {
-      QsoState = 3;
+    if (QsoState == qsSending) {
+      QsoState = qsAwaitCall;
       ReplyTimeout = 4;
-    } else if (QsoState == 1) {
-      QsoState = 4;
+    } else if (QsoState == qsAnswering) {
+      QsoState = qsAwaitExchange;
       ReplyTimeout = 10;
     }
   }

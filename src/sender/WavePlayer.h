@@ -16,13 +16,18 @@
 
 class QEvent;
 
+// The values of QsoState. The player moves qsSending on to qsAwaitCall and qsAnswering to
+// qsAwaitExchange when a text has been sent; 2 is not used.
+enum : std::uint8_t { qsSending = 0, qsAnswering = 1, qsAwaitCall = 3, qsAwaitExchange = 4 };
+
 class TWavePlayer : public TKeyer {
  public:
   // 112,000 bytes, 7.0 s: the longest character fits.
   static constexpr std::int32_t kBufferSizeBytes = 7 * kBytesPerSecond;
 
-  // Starts a transmission of SendText (at least one character; SendPos 1; QsoState 0 or 1 set by
-  // the caller). Returns once the device is open, or once the failure warning has been closed.
+  // Starts a transmission of SendText (at least one character; SendPos 1; QsoState qsSending or
+  // qsAnswering set by the caller). Returns once the device is open, or once the failure warning
+  // has been closed.
   void StartSending();
   // Stops the transmission under way and returns once its device has closed; at once when
   // nothing is sending.
@@ -61,7 +66,7 @@ class TWavePlayer : public TKeyer {
   // Shared with the contest simulator.
   std::string SendText;
   std::int32_t SendPos = 0;  // 1-based position of the next character to queue
-  std::uint8_t QsoState = 0;
+  std::uint8_t QsoState = qsSending;
   std::int32_t ReplyTimeout = 0;  // timer ticks
 
  protected:
