@@ -23,7 +23,7 @@ bool TWavePlayer::AllocateSenderMemory() {
   WaveBuffer2 = static_cast<std::int16_t*>(GlobalLock(hWaveBuffer2));
   hWaveOut = nullptr;
   ToneTable.reset(new (std::nothrow) std::int16_t[kToneTableSize]);
-  return HaveBuffers() && ToneTable != nullptr;
+  return HaveSenderMemory();
 }
 
 void TWavePlayer::ReleaseSenderMemory() {
@@ -37,7 +37,7 @@ void TWavePlayer::ReleaseSenderMemory() {
   ToneTable.reset();
 }
 
-bool TWavePlayer::HaveBuffers() const {
+bool TWavePlayer::HaveSenderMemory() const {
   return p_wave_hdr1 && p_wave_hdr2 && WaveBuffer1 && WaveBuffer2 && ToneTable;
 }
 
@@ -55,10 +55,10 @@ void TWavePlayer::StartSending() {
   StopRequested = false;
   // A header that could not be had, or locked again, must not be handed to the device.
   const MMRESULT result =
-      HaveBuffers() ? WaveOut.waveOutOpen(&hWaveOut, WAVE_MAPPER, &WaveFormat,
-                                          reinterpret_cast<DWORD_PTR>(WindowHandle()), 0,
-                                          CALLBACK_WINDOW)
-                    : MMSYSERR_NOMEM;
+      HaveSenderMemory() ? WaveOut.waveOutOpen(&hWaveOut, WAVE_MAPPER, &WaveFormat,
+                                               reinterpret_cast<DWORD_PTR>(WindowHandle()), 0,
+                                               CALLBACK_WINDOW)
+                         : MMSYSERR_NOMEM;
   if (result == MMSYSERR_NOERROR) {
     Sending = true;
     DeviceClosed = false;

@@ -44,6 +44,7 @@ class TWavePlayer : public TKeyer {
 
   // Takes the wave headers, sample buffers and tone table; false when any could not be had
   // (the player then refuses to open the device, with a warning, rather than write to nothing).
+  // The window that hosts the player calls it when it is created.
   bool AllocateSenderMemory();
   // Unlocks and frees the four blocks and releases the tone table.
   void ReleaseSenderMemory();
@@ -83,9 +84,12 @@ class TWavePlayer : public TKeyer {
   void StopDevice();
   // A device that holds no buffer sends no more notifications: stop it now if a stop is due.
   void StopIfIdle();
-  bool HaveBuffers() const;
+  // The headers, the sample buffers and the tone table are all there.
+  bool HaveSenderMemory() const;
 
   WaveOutApi& WaveOut;
-  bool DeviceStopped = false;  // reset and closed in this transmission
-  int QueuedBuffers = 0;       // written and not yet handed back
+  // Set once the stop has reset and closed this transmission's device. Until its MM_WOM_CLOSE
+  // clears hWaveOut and sets DeviceClosed, the MM_WOM_DONE of the reset must not stop it again.
+  bool DeviceStopped = false;
+  int QueuedBuffers = 0;  // written and not yet handed back
 };
