@@ -3,6 +3,7 @@
 #include "MainForm.h"
 #include "Random.h"
 #include "SysUtils.h"
+#include "WaveOutFromEnvironment.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
 
   TRandom random;
   TSystemClock clock;
-  auto waveOut = WaveOutApi::FromEnvironment();
+  auto waveOut = WaveOutFromEnvironment();
   {
     TMorseMain MorseMain(random, *waveOut, clock);
     MorseMain.show();

@@ -1,6 +1,7 @@
 // RenderCharacter in samples per second, for a contest-like mix of characters at 20 wpm and full
 // volume; BuildToneTable in milliseconds a table.
 #include "Keyer.h"
+#include "SampleFormat.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,7 @@ class BenchKeyer : public TKeyer {
   int PitchValue() const override { return 700; }
 };
 
-constexpr std::int32_t kBufferSamples = 56000;
+constexpr std::int32_t kBufferSamples = 7 * kSampleRateHz;  // the player's 7 s buffers
 
 void BM_RenderCharacter(benchmark::State& state) {
   TRandom random;
@@ -36,7 +37,8 @@ void BM_RenderCharacter(benchmark::State& state) {
   std::int64_t samples = 0;
   for (auto _ : state) {
     for (char c : kText) {
-      samples += keyer.RenderCharacter(buffer.data(), static_cast<unsigned char>(c)) / 2;
+      const std::int32_t bytes = keyer.RenderCharacter(buffer.data(), static_cast<unsigned char>(c));
+      samples += bytes / static_cast<std::int32_t>(kBytesPerSample);
       benchmark::DoNotOptimize(buffer.data());
       benchmark::ClobberMemory();
     }

@@ -8,8 +8,12 @@
 //    handed everything back and its close has been posted,
 //  - with --program=PATH (and an X display): the time from asking the real program's window to
 //    close, while its sound server is frozen in the middle of a transmission, to its end.
+#include "Keyer.h"
 #include "PrivatePulse.h"
 #include "PulseWaveDriver.h"
+#include "SampleFormat.h"
+#include "WaveOutApi.h"
+#include "WaveOutMessage.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -41,9 +45,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Samples = std::vector<std::int16_t>;
-constexpr int kRate = 8000;
-constexpr int kDotSamples = kRate * 1200 / 60 / 1000;  // 60 wpm: a dot lasts 20 ms
-constexpr std::size_t kBufferSamples = 56000;           // the player's 7 s buffers
+constexpr int kDotSamples = TKeyer::kDotSamplesAtOneWpm / 60;  // 60 wpm: a dot lasts 20 ms
+constexpr std::size_t kBufferSamples = 7 * kSampleRateHz;       // the player's 7 s buffers
 constexpr UINT kHdrSize = sizeof(WAVEHDR);
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -134,7 +137,7 @@ class MorseSource {
  private:
   std::size_t Tone(std::int16_t* out, int count) {
     for (int i = 0; i < count; ++i, ++phase_) {
-      const auto v = static_cast<std::int16_t>(std::lround(8000 * std::sin(phase_ * 2 * M_PI * 700 / kRate)));
+      const auto v = static_cast<std::int16_t>(std::lround(8000 * std::sin(phase_ * 2 * M_PI * 700 / kSampleRateHz)));
       out[i] = v != 0 ? v : 1;
     }
     return count;
@@ -148,7 +151,8 @@ class MorseSource {
 };
 
 HWAVEOUT Open(WaveOutApi& api, Target& target) {
-  const WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+  const WAVEFORMATEX format = {WAVE_FORMAT_PCM, kChannelCount, kSampleRateHz, kBytesPerSecond,
+                               kBytesPerSample, kBitsPerSample, 0};
   HWAVEOUT h = nullptr;
   const MMRESULT r = api.waveOutOpen(&h, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&target),
                                      0, CALLBACK_WINDOW);
@@ -166,7 +170,7 @@ void MeasureLatency(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
     HWAVEOUT h = nullptr;
     target.onMessage = [&](UINT msg, WAVEHDR*) {
       if (msg == MM_WOM_OPEN) {
-        header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * 2), 0, 0, 0, 1, nullptr, 0};
+        header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * kBytesPerSample), 0, 0, 0, 1, nullptr, 0};
         api.waveOutPrepareHeader(h, &header, kHdrSize);
         api.waveOutWrite(h, &header, kHdrSize);
       } else if (msg == MM_WOM_DONE) {
@@ -225,7 +229,7 @@ void CompareRecording(const Samples& sent, const Samples& rec, std::size_t from)
   const std::size_t missing = sent.size() - i;
   std::printf("continuous run: %zu samples sent (%.1f s); gap samples %zu, dropouts %zu, "
               "wrong samples %zu, missing at the end %zu\n",
-              sent.size(), sent.size() / double(kRate), gapSamples, dropouts, wrong, missing);
+              sent.size(), sent.size() / double(kSampleRateHz), gapSamples, dropouts, wrong, missing);
 }
 
 void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Target& target, double seconds,
@@ -233,9 +237,9 @@ void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Target& target, doub
   std::vector<std::int16_t> buffers[2] = {Samples(kBufferSamples), Samples(kBufferSamples)};
   WAVEHDR headers[2] = {};
   Samples sent;
-  sent.reserve(static_cast<std::size_t>(seconds * kRate) + kBufferSamples);
+  sent.reserve(static_cast<std::size_t>(seconds * kSampleRateHz) + kBufferSamples);
   MorseSource morse;
-  const auto soundTarget = static_cast<std::size_t>(seconds * kRate);
+  const auto soundTarget = static_cast<std::size_t>(seconds * kSampleRateHz);
   int outstanding = 0;
   bool closed = false;
   HWAVEOUT h = nullptr;
@@ -243,14 +247,14 @@ void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Target& target, doub
     if (sent.size() >= soundTarget) return;
     const std::size_t n = morse.Render(buffers[k].data());
     sent.insert(sent.end(), buffers[k].begin(), buffers[k].begin() + n);
-    headers[k].dwBufferLength = DWORD(n * 2);
+    headers[k].dwBufferLength = DWORD(n * kBytesPerSample);
     api.waveOutWrite(h, &headers[k], kHdrSize);
     ++outstanding;
   };
   target.onMessage = [&](UINT msg, WAVEHDR* header) {
     if (msg == MM_WOM_OPEN) {
       for (int k = 0; k < 2; ++k) {
-        headers[k] = {reinterpret_cast<LPSTR>(buffers[k].data()), DWORD(kBufferSamples * 2), 0, 0, 0, 1, nullptr, 0};
+        headers[k] = {reinterpret_cast<LPSTR>(buffers[k].data()), DWORD(kBufferSamples * kBytesPerSample), 0, 0, 0, 1, nullptr, 0};
         api.waveOutPrepareHeader(h, &headers[k], kHdrSize);
         queue(k);
       }
@@ -273,10 +277,10 @@ void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Target& target, doub
   api.waveOutClose(h);
   RunUntil(target, [&] { return closed; }, 1000);
 
-  const double soundMinutes = sent.size() / double(kRate) / 60;
+  const double soundMinutes = sent.size() / double(kSampleRateHz) / 60;
   std::printf("sending %.1f s of Morse at 60 wpm (wall %.1f s, %s): program %.3f CPU-s per "
               "minute of sound (target <= 0.2), sound server %.3f CPU-s per minute\n",
-              sent.size() / double(kRate), Seconds(end.at - start.at),
+              sent.size() / double(kSampleRateHz), Seconds(end.at - start.at),
               record ? "monitor recorded at 10 ms" : "no recording",
               (end.program - start.program) / soundMinutes,
               (end.server - start.server) / soundMinutes);
@@ -288,14 +292,14 @@ void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Target& target, doub
 }
 
 void MeasureWaiting(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
-  Samples tone(3 * kRate, 1000);
+  Samples tone(3 * kSampleRateHz, 1000);
   WAVEHDR header{};
   bool done = false, closed = false;
   HWAVEOUT h = nullptr;
   target.onMessage = nullptr;
   h = Open(api, target);
   if (h == nullptr) return;
-  header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * 2), 0, 0, 0, 1, nullptr, 0};
+  header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * kBytesPerSample), 0, 0, 0, 1, nullptr, 0};
   api.waveOutPrepareHeader(h, &header, kHdrSize);
   api.waveOutWrite(h, &header, kHdrSize);
   // As StopSending waits: the event loop sleeps until the buffer that plays comes back.
@@ -329,7 +333,7 @@ void MeasureWaiting(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
 // each buffer handed back the device is reset and closed as the player would.
 void MeasureFrozen(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
   std::vector<double> closeMs;
-  Samples tone(4 * kRate);
+  Samples tone(4 * kSampleRateHz);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(1000 + i % 500);
   std::mt19937 random(7);
   for (int trial = 0; trial < 5; ++trial) {
@@ -348,7 +352,7 @@ void MeasureFrozen(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
       }
     };
     for (WAVEHDR& header : headers) {
-      header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * 2), 0, 0, 0, 1, nullptr, 0};
+      header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * kBytesPerSample), 0, 0, 0, 1, nullptr, 0};
       api.waveOutPrepareHeader(h, &header, kHdrSize);
       api.waveOutWrite(h, &header, kHdrSize);
     }

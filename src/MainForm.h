@@ -23,9 +23,6 @@ class QTimer;
 class TSpinEdit;
 class TThemeManager;
 
-// The values of QsoState.
-enum : std::uint8_t { qsSending = 0, qsAnswering = 1, qsAwaitCall = 3, qsAwaitExchange = 4 };
-
 // Whether the close of the window goes on (caHide) or is abandoned (caNone).
 enum TCloseAction { caNone, caHide };
 

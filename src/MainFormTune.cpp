@@ -53,7 +53,7 @@ void TMorseMain::TuneClick() {
   const int speedWpm = std::max(seSpeed->Value(), kMinSpeedWpm + 1);
   const int stationWpm = speedWpm - 1 + Rng.Random(3);
   BuildToneTable();
-  DotLength = 9600 / stationWpm;
+  DotLength = kDotSamplesAtOneWpm / stationWpm;
 
   edReply->setFocus();
 

@@ -8,6 +8,7 @@
 #include "SysUtils.h"
 #include "TempSettingsFile.h"
 #include "Utils.h"
+#include "WaveOutFromEnvironment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,7 +30,7 @@ const std::string kKey = TMorseMain::kRegistryKey;
 bool RunProgram(const std::function<void(TMorseMain&)>& Drive) {
   TRandom random;
   TSystemClock clock;
-  auto waveOut = WaveOutApi::FromEnvironment();
+  auto waveOut = WaveOutFromEnvironment();
   bool ended = false;
   {
     TMorseMain MorseMain(random, *waveOut, clock);

@@ -63,14 +63,14 @@ TEST(WavePlayerThroughPulse, EveryCharacterButTheLastIsHeardExactlyAndWithoutGap
     const std::size_t recordedBefore = pulse.Recorded().size();
     host.SendText = text;
     host.SendPos = 1;
-    host.QsoState = 0;
+    host.QsoState = qsSending;
     host.StartSending();
     ASSERT_TRUE(host.Warnings.empty()) << host.Warnings.front();
     QElapsedTimer waited;
     waited.start();
-    while (host.QsoState != 3 && waited.elapsed() < 60000)
+    while (host.QsoState != qsAwaitCall && waited.elapsed() < 60000)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    ASSERT_EQ(host.QsoState, 3) << "the text was sent to its end";
+    ASSERT_EQ(host.QsoState, qsAwaitCall) << "the text was sent to its end";
     ASSERT_TRUE(pulse.WaitForSamples(recordedBefore + expected.size() + 4000, 10000));
 
     std::vector<std::int16_t> recording = pulse.Recorded();
@@ -114,7 +114,7 @@ TEST(WavePlayerThroughPulse, StopSendingReturnsWhenTheServerStopsAnsweringMidTex
   // been handed to it whole.
   host.SendText = "0000 ";
   host.SendPos = 1;
-  host.QsoState = 0;
+  host.QsoState = qsSending;
   host.StartSending();
   ASSERT_TRUE(host.Warnings.empty()) << host.Warnings.front();
   RunUntil([] { return false; }, 500);  // half a second into the first character
@@ -126,7 +126,7 @@ TEST(WavePlayerThroughPulse, StopSendingReturnsWhenTheServerStopsAnsweringMidTex
   EXPECT_LT(stopping.elapsed(), 5000);
   EXPECT_FALSE(host.Sending);
   EXPECT_EQ(host.hWaveOut, nullptr);
-  EXPECT_EQ(host.QsoState, 0) << "a stopped text moves no state on";
+  EXPECT_EQ(host.QsoState, qsSending) << "a stopped text moves no state on";
 
   // The next opening against the hung server fails with the warning, within its own bound.
   host.SendPos = 1;
@@ -140,10 +140,10 @@ TEST(WavePlayerThroughPulse, StopSendingReturnsWhenTheServerStopsAnsweringMidTex
   pulse.ThawServer();
   host.SendText = "E ";
   host.SendPos = 1;
-  host.QsoState = 0;
+  host.QsoState = qsSending;
   host.StartSending();
   EXPECT_EQ(host.Warnings.size(), 1u);
-  EXPECT_TRUE(RunUntil([&] { return host.QsoState == 3; }, 5000)) << "the text was sent to its end";
+  EXPECT_TRUE(RunUntil([&] { return host.QsoState == qsAwaitCall; }, 5000)) << "the text was sent to its end";
   host.StopSending();
   host.ReleaseSenderMemory();
 }

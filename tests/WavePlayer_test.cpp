@@ -3,6 +3,7 @@
 #include "Random.h"
 #include "ScriptedRandom.h"
 #include "TestWaveOut.h"
+#include "WaveOutMessage.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -99,7 +100,7 @@ class WavePlayerTest : public ::testing::Test {
 };
 
 TEST_F(WavePlayerTest, OneCharacterIsHeardInFullAndTheStateAdvances) {
-  Start("E", 0);
+  Start("E", qsSending);
   Pump();
   ASSERT_EQ(waveOut.Queued().size(), 2u);
   EXPECT_EQ(Written("E"), "E0");  // header 2 holds only the zero character's gap
@@ -108,7 +109,7 @@ TEST_F(WavePlayerTest, OneCharacterIsHeardInFullAndTheStateAdvances) {
   EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Open, Kind::Prepare, Kind::Write, Kind::Prepare, Kind::Write,
                                         Kind::Reset, Kind::Unprepare, Kind::Unprepare, Kind::Close}));
   EXPECT_EQ(host.SendPos, 3);
-  EXPECT_EQ(host.QsoState, 3);
+  EXPECT_EQ(host.QsoState, qsAwaitCall);
   EXPECT_EQ(host.ReplyTimeout, 4);
   EXPECT_FALSE(host.Sending);
   EXPECT_EQ(host.hWaveOut, nullptr);
@@ -122,10 +123,10 @@ TEST_F(WavePlayerTest, TextsEndWithTheLastCharacterCutAsItBegins) {
     int timeoutAfter;
     int finished;  // buffers the device finishes before the end of the text stops it
   } cases[] = {
-      {"? ", 0, 3, 4, 1},
-      {"AB", 1, 4, 10, 1},
-      {"ABCD", 0, 3, 4, 3},
-      {"CQ TEST", 1, 4, 10, 6},
+      {"? ", qsSending, qsAwaitCall, 4, 1},
+      {"AB", qsAnswering, qsAwaitExchange, 10, 1},
+      {"ABCD", qsSending, qsAwaitCall, 4, 3},
+      {"CQ TEST", qsAnswering, qsAwaitExchange, 10, 6},
   };
   for (const auto& c : cases) {
     waveOut.ClearCalls();
@@ -151,7 +152,7 @@ TEST_F(WavePlayerTest, TextsEndWithTheLastCharacterCutAsItBegins) {
 }
 
 TEST_F(WavePlayerTest, StopInTheMiddleEndsThePlayingCharacterAndKeepsTheState) {
-  Start("ABCDEF", 0);
+  Start("ABCDEF", qsSending);
   host.ReplyTimeout = 7;
   Pump();
   QTimer::singleShot(0, [&] { waveOut.FinishNext(); });
@@ -160,12 +161,12 @@ TEST_F(WavePlayerTest, StopInTheMiddleEndsThePlayingCharacterAndKeepsTheState) {
   EXPECT_FALSE(host.Sending);
   EXPECT_FALSE(waveOut.IsOpen());
   EXPECT_EQ(Written("ABCDEF"), "AB");  // nothing is queued after the stop
-  EXPECT_EQ(host.QsoState, 0);
+  EXPECT_EQ(host.QsoState, qsSending);
   EXPECT_EQ(host.ReplyTimeout, 7);
 }
 
 TEST_F(WavePlayerTest, StopInsideAnotherStopsWaitWaitsForTheSameClose) {
-  Start("ABCDEF", 1);
+  Start("ABCDEF", qsAnswering);
   Pump();
   bool innerReturned = false;
   QTimer::singleShot(0, [&] {
@@ -177,15 +178,15 @@ TEST_F(WavePlayerTest, StopInsideAnotherStopsWaitWaitsForTheSameClose) {
   EXPECT_TRUE(innerReturned);
   EXPECT_TRUE(host.DeviceClosed);
   EXPECT_EQ(waveOut.OpenCount(), 1);
-  EXPECT_EQ(host.QsoState, 1);
+  EXPECT_EQ(host.QsoState, qsAnswering);
 }
 
 TEST_F(WavePlayerTest, StopAfterTheLastCharacterWasQueuedAdvancesTheState) {
-  Start("AB", 0);
+  Start("AB", qsSending);
   Pump();
   QTimer::singleShot(0, [&] { waveOut.FinishNext(); });
   host.StopSending();
-  EXPECT_EQ(host.QsoState, 3);
+  EXPECT_EQ(host.QsoState, qsAwaitCall);
   EXPECT_EQ(host.ReplyTimeout, 4);
 }
 
@@ -197,38 +198,38 @@ TEST_F(WavePlayerTest, StopWhileNothingIsSendingReturnsAtOnceWithoutHandlingMess
 }
 
 TEST_F(WavePlayerTest, StopBeforeTheOpeningWasHandledClosesTheDevice) {
-  Start("ABC", 0);
+  Start("ABC", qsSending);
   host.StopSending();  // MM_WOM_OPEN still waits in the queue
   EXPECT_TRUE(host.DeviceClosed);
   EXPECT_FALSE(waveOut.IsOpen());
   EXPECT_EQ(Written("ABC"), "");
-  EXPECT_EQ(host.QsoState, 0);
+  EXPECT_EQ(host.QsoState, qsSending);
 }
 
 TEST_F(WavePlayerTest, StartWhileSendingStopsFirstAndAdvancesNoState) {
-  Start("ABCDEF", 0);
+  Start("ABCDEF", qsSending);
   Pump();
   QTimer::singleShot(0, [&] { waveOut.FinishNext(); });
-  Start("XY", 1);
+  Start("XY", qsAnswering);
   EXPECT_EQ(waveOut.OpenCount(), 2);
   EXPECT_TRUE(host.Sending);
-  EXPECT_EQ(host.QsoState, 1);
+  EXPECT_EQ(host.QsoState, qsAnswering);
   Pump();
   EXPECT_EQ(Written("ABCDEFXY"), "ABXY");
 }
 
 TEST_F(WavePlayerTest, EndOfTextThenTuneLeavesTheStateAtTheClose) {
-  Start("AB", 0);
+  Start("AB", qsSending);
   Pump();
   ASSERT_TRUE(waveOut.FinishNext());
   // Handle only the finished buffer: the end of the text stops the device, its close waits.
   QCoreApplication::sendPostedEvents(&host, WaveOutMessage::EventType());
   ASSERT_FALSE(host.Sending);
   ASSERT_NE(host.hWaveOut, nullptr) << "the close is still to come";
-  host.QsoState = 3;  // what Tune sets after a StopSending that returned at once
+  host.QsoState = qsAwaitCall;  // what Tune sets after a StopSending that returned at once
   host.ReplyTimeout = 0;
   Pump();
-  EXPECT_EQ(host.QsoState, 3);
+  EXPECT_EQ(host.QsoState, qsAwaitCall);
   EXPECT_EQ(host.ReplyTimeout, 0);
   EXPECT_EQ(host.hWaveOut, nullptr);
 }
@@ -243,22 +244,22 @@ TEST_F(WavePlayerTest, FailedOpeningWarnsWithTheErrorText) {
   for (const auto& c : cases) {
     host.Warnings.clear();
     waveOut.RefuseOpen(c.code);
-    Start("CQ", 1);
+    Start("CQ", qsAnswering);
     ASSERT_EQ(host.Warnings.size(), 1u);
     EXPECT_EQ(host.Warnings[0], "Error opening waveform audio!\r\n" + c.text);
     EXPECT_FALSE(host.Sending);
     EXPECT_EQ(host.hWaveOut, nullptr);
-    EXPECT_EQ(host.QsoState, 1);
+    EXPECT_EQ(host.QsoState, qsAnswering);
     EXPECT_EQ(host.SendPos, 1);
     host.StopSending();  // returns at once
   }
   waveOut.RefuseOpen(MMSYSERR_NOERROR);
-  Start("E", 0);
+  Start("E", qsSending);
   EXPECT_TRUE(host.Sending);
 }
 
 TEST_F(WavePlayerTest, FailedRelockIsReportedAndTheHeaderIsNeverUsedAgain) {
-  Start("E", 0);
+  Start("E", qsSending);
   Pump();
   HGLOBAL header1 = host.hWaveHdr1;
   host.hWaveHdr1 = nullptr;  // the block can no longer be locked
@@ -266,10 +267,10 @@ TEST_F(WavePlayerTest, FailedRelockIsReportedAndTheHeaderIsNeverUsedAgain) {
   Pump();
   EXPECT_EQ(host.Messages, (std::vector<std::string>{"Failed to re-lock buffer p_wave_hdr1!"}));
   EXPECT_EQ(host.p_wave_hdr1, nullptr);
-  EXPECT_EQ(host.QsoState, 3);  // the close goes on with its remaining steps
+  EXPECT_EQ(host.QsoState, qsAwaitCall);  // the close goes on with its remaining steps
 
   const int opens = waveOut.OpenCount();
-  Start("E", 0);
+  Start("E", qsSending);
   EXPECT_EQ(waveOut.OpenCount(), opens);
   EXPECT_EQ(host.Warnings, (std::vector<std::string>{"Error opening waveform audio!\r\n memory allocation error"}));
   host.hWaveHdr1 = header1;

@@ -1,5 +1,4 @@
 // The waveOut facade over the in-process test device: the promises the player relies on.
-#include "ScopedEnv.h"
 #include "TestWaveOut.h"
 #include "WaveMessageLog.h"
 
@@ -252,20 +251,6 @@ TEST_F(FacadeTest, EmptyBufferIsHandedBackAsSoonAsTheOnesAheadHaveFinished) {
   EXPECT_TRUE(waveOut.Queued().empty());
   log.Deliver();
   EXPECT_EQ(DoneHeaders(), (std::vector<WAVEHDR*>{&empty, &a, &empty}));
-}
-
-TEST(WaveOutApiEnvironment, NoneFailsEveryOpeningAsWithoutASoundDevice) {
-  const ScopedEnv audio("KEYLARK_AUDIO", "none");
-  const auto api = WaveOutApi::FromEnvironment();
-  MessageLog log;
-  const WAVEFORMATEX format = MorseFormat();
-  HWAVEOUT h = nullptr;
-  EXPECT_EQ(api->waveOutOpen(&h, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&log), 0,
-                             CALLBACK_WINDOW),
-            MMSYSERR_NODRIVER);
-  EXPECT_EQ(h, nullptr);
-  log.Deliver();
-  EXPECT_TRUE(log.messages.empty());
 }
 
 }  // namespace

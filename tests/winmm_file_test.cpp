@@ -2,6 +2,8 @@
 #include "FileWaveDriver.h"
 #include "ScopedEnv.h"
 #include "WaveMessageLog.h"
+#include "WaveOutApi.h"
+#include "WaveOutFromEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +92,7 @@ class FileDeviceTest : public ::testing::Test {
 
 TEST_F(FileDeviceTest, WritesWhatIsPlayedInRealTimeAndAppendsLaterOpenings) {
   const ScopedEnv audio("KEYLARK_AUDIO", ("file:" + path).c_str());
-  const auto api = WaveOutApi::FromEnvironment();
+  const auto api = WaveOutFromEnvironment();
   Samples one = Ramp(1600, 1), two = Ramp(800, -3000), three = Ramp(400, 5000);
   WAVEHDR a{}, b{};
   Open(*api);

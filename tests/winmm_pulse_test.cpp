@@ -4,6 +4,7 @@
 #include "PulseWaveDriver.h"
 #include "ScopedEnv.h"
 #include "WaveMessageLog.h"
+#include "WaveOutApi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "FileWaveDevice.h"
 
+#include "SampleFormat.h"
+
 #include <algorithm>
 
 namespace {
-constexpr std::uint64_t kBytesPerSecond = 16000;
 constexpr auto kLongestSleep = std::chrono::milliseconds(100);
 }  // namespace
 
@@ -54,7 +55,8 @@ void FileWaveDevice::Run() {
     WriteDue(now);
     std::uint64_t nextByte = writtenByte_ + kBytesPerSecond / 10;
     std::uint64_t headEnd = 0;
-    if (HeadEndByte(&headEnd)) nextByte = std::min(nextByte, std::max(headEnd, writtenByte_ + 2));
+    if (HeadEndByte(&headEnd))
+      nextByte = std::min(nextByte, std::max<std::uint64_t>(headEnd, writtenByte_ + kBytesPerSample));
     const auto wakeAt = epoch_ + std::chrono::microseconds((nextByte - epochByte_) * 1000000 /
                                                            kBytesPerSecond);
     wake_.wait_until(lock, std::min(wakeAt, now + kLongestSleep));
@@ -65,9 +67,8 @@ void FileWaveDevice::WriteDue(Clock::time_point now) {
   if (!playing_) return;
   const auto elapsedUs =
       std::chrono::duration_cast<std::chrono::microseconds>(now - epoch_).count();
-  const std::uint64_t dueByte =
-      (epochByte_ + static_cast<std::uint64_t>(elapsedUs) * kBytesPerSecond / 1000000) &
-      ~std::uint64_t{1};
+  const std::uint64_t dueByte = WholeSampleBytes(
+      epochByte_ + static_cast<std::uint64_t>(elapsedUs) * kBytesPerSecond / 1000000);
   const std::uint64_t target = std::min(dueByte, QueuedEndByte());
   char chunk[4096];
   while (writtenByte_ < target) {

@@ -1,5 +1,6 @@
 #include "PulseWaveDevice.h"
 
+#include "SampleFormat.h"
 #include "SoundLog.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr std::uint32_t kBytesPerSecond = 16000;
 // The server holds about this much of our sound: the sink's latency and the stream's buffer
 // together. The server gives the sink (200 - 2 * 75) / 2 = 25 ms of it, which is what delays the
 // first sample; the rest covers a late wake-up of our thread (buffers of a few milliseconds drop
@@ -203,7 +203,7 @@ void PulseWaveDevice::OnDeadline(pa_mainloop_api*, pa_time_event*, const struct 
 }
 
 bool PulseWaveDevice::CreateStream() {
-  const pa_sample_spec spec = {PA_SAMPLE_S16LE, 8000, 1};
+  const pa_sample_spec spec = {PA_SAMPLE_S16LE, kSampleRateHz, kChannelCount};
   stream_ = pa_stream_new(context_, "Morse", &spec, nullptr);
   if (stream_ == nullptr) return false;
   pa_stream_set_state_callback(stream_, &PulseWaveDevice::OnStreamState, this);
@@ -255,7 +255,7 @@ void PulseWaveDevice::Feed() {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(writable, endByte - writtenByte_));
     void* data = nullptr;
     if (pa_stream_begin_write(stream_, &data, &n) < 0 || data == nullptr) break;
-    n = CopyQueued(writtenByte_, static_cast<char*>(data), n & ~std::size_t{1});
+    n = CopyQueued(writtenByte_, static_cast<char*>(data), WholeSampleBytes(n));
     if (n == 0) {
       pa_stream_cancel_write(stream_);
       break;
@@ -297,7 +297,7 @@ void PulseWaveDevice::CheckPlayed() {
     RequestTiming();  // nothing from the server yet
   } else {
     const std::uint64_t streamBytes =
-        (playedUs * kBytesPerSecond / PA_USEC_PER_SEC) & ~std::uint64_t{1};
+        WholeSampleBytes(playedUs * kBytesPerSecond / PA_USEC_PER_SEC);
     const std::uint64_t limit = allWritten && writtenByte_ > 0 ? writtenByte_ - 1 : writtenByte_;
     played = std::max(played, std::min(streamStartByte_ + streamBytes, limit));
     FinishPlayedUpTo(played);

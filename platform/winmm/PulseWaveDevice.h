@@ -1,6 +1,6 @@
 #pragma once
-// The pulse device: one connection to the sound server and one playback stream per opening,
-// signed 16-bit mono at 8000 Hz.
+// The pulse device: one connection to the sound server and one playback stream per opening, in
+// the sample format of SampleFormat.h.
 //
 // Threads: a pa_threaded_mainloop thread runs the server's callbacks. When the server asks for
 // more, it feeds the stream from the queued buffers (a few tens of milliseconds ahead, never a

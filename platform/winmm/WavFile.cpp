@@ -1,6 +1,7 @@
 #include "WavFile.h"
 
 #include "FileIo.h"
+#include "SampleFormat.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +13,7 @@
 namespace {
 
 constexpr std::size_t kHeaderBytes = 44;
-// The RIFF sizes are 32-bit: at 16000 bytes a second that is some 74 hours of sound.
+// The RIFF sizes are 32-bit: at kBytesPerSecond that is some 74 hours of sound.
 constexpr std::uint32_t kMaxDataBytes = 0xFFFFFFFFu - kHeaderBytes;
 
 void Put16(unsigned char* at, std::uint16_t v) {
@@ -37,12 +38,12 @@ std::unique_ptr<WavFile> WavFile::Create(const std::string& path, std::string* e
   Put32(header + 4, 36);
   std::memcpy(header + 8, "WAVEfmt ", 8);
   Put32(header + 16, 16);
-  Put16(header + 20, 1);       // PCM
-  Put16(header + 22, 1);       // mono
-  Put32(header + 24, 8000);    // samples per second
-  Put32(header + 28, 16000);   // bytes per second
-  Put16(header + 32, 2);       // bytes per sample
-  Put16(header + 34, 16);      // bits per sample
+  Put16(header + 20, 1);  // PCM
+  Put16(header + 22, kChannelCount);
+  Put32(header + 24, kSampleRateHz);
+  Put32(header + 28, kBytesPerSecond);
+  Put16(header + 32, kBytesPerSample);  // the block: one sample of every channel
+  Put16(header + 34, kBitsPerSample);
   std::memcpy(header + 36, "data", 4);
   Put32(header + 40, 0);
   if (!fileio::WriteAll(fd, header, sizeof header)) {

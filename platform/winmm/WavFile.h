@@ -1,5 +1,5 @@
 #pragma once
-// A WAV file of signed 16-bit mono samples at 8000 Hz, written as the sound is played. The
+// A WAV file in the sample format of SampleFormat.h, written as the sound is played. The
 // header's sizes are brought up to date by UpdateHeader. Any one thread at a time.
 #include <cstddef>
 #include <cstdint>

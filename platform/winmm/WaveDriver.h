@@ -8,7 +8,7 @@ class WaveDriver {
  public:
   virtual ~WaveDriver() = default;
 
-  // Opens a device that plays signed 16-bit mono samples at 8000 Hz and notifies target. Returns
+  // Opens a device that plays the sample format of SampleFormat.h and notifies target. Returns
   // MMSYSERR_NOERROR with *device set once the device can play (the facade then posts
   // MM_WOM_OPEN), or an error code with *device untouched. Never waits without bound.
   virtual MMRESULT Open(QObject* target, std::unique_ptr<WaveOutDevice>* device) = 0;

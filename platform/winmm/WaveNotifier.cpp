@@ -1,5 +1,7 @@
 #include "WaveNotifier.h"
 
+#include "WaveOutMessage.h"
+
 #include <QCoreApplication>
 
 void WaveNotifier::Post(UINT msg, WAVEHDR* header) const {

@@ -1,19 +1,14 @@
-#include "mmsystem.h"
+#include "WaveOutApi.h"
 
-#include "FileWaveDriver.h"
-#include "NoneWaveDriver.h"
-#include "PulseWaveDriver.h"
+#include "SampleFormat.h"
 #include "WaveDriver.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <string_view>
 
 namespace {
 
 bool IsSupportedFormat(const WAVEFORMATEX& f) {
-  return f.wFormatTag == WAVE_FORMAT_PCM && f.nChannels == 1 && f.nSamplesPerSec == 8000 &&
-         f.wBitsPerSample == 16 && f.nBlockAlign == 2 && f.nAvgBytesPerSec == 16000;
+  return f.wFormatTag == WAVE_FORMAT_PCM && f.nChannels == kChannelCount &&
+         f.nSamplesPerSec == kSampleRateHz && f.wBitsPerSample == kBitsPerSample &&
+         f.nBlockAlign == kBytesPerSample && f.nAvgBytesPerSec == kBytesPerSecond;
 }
 
 }  // namespace
@@ -22,23 +17,6 @@ WaveOutApi::WaveOutApi(std::shared_ptr<WaveDriver> driver) : driver_(std::move(d
 
 WaveOutApi::~WaveOutApi() {
   for (auto& [handle, device] : devices_) device->Abandon();
-}
-
-std::unique_ptr<WaveOutApi> WaveOutApi::FromEnvironment() {
-  const char* value = std::getenv("KEYLARK_AUDIO");
-  const std::string_view audio = value ? value : "";
-  constexpr std::string_view filePrefix = "file:";
-  if (audio == "none") return std::make_unique<WaveOutApi>(std::make_shared<NoneWaveDriver>());
-  if (audio.starts_with(filePrefix) && audio.size() > filePrefix.size()) {
-    return std::make_unique<WaveOutApi>(
-        std::make_shared<FileWaveDriver>(std::string(audio.substr(filePrefix.size()))));
-  }
-  if (!audio.empty() && audio != "pulse") {
-    std::fprintf(stderr,
-                 "keylark: KEYLARK_AUDIO=%s is not pulse, file:PATH or none; using pulse\n",
-                 value);
-  }
-  return std::make_unique<WaveOutApi>(std::make_shared<PulseWaveDriver>());
 }
 
 MMRESULT WaveOutApi::waveOutOpen(HWAVEOUT* phwo, UINT uDeviceID, const WAVEFORMATEX* pwfx,

@@ -1,5 +1,7 @@
 #include "WaveOutDevice.h"
 
+#include "SampleFormat.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,8 +28,7 @@ MMRESULT WaveOutDevice::Write(WAVEHDR* header) {
     if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
     if (IsQueuedLocked(header)) return WAVERR_STILLPLAYING;
     if (header->lpData == nullptr && header->dwBufferLength > 0) return MMSYSERR_INVALPARAM;
-    // Whole samples only: an odd byte would shift every later sample.
-    const std::uint64_t lengthBytes = header->dwBufferLength & ~DWORD{1};
+    const std::uint64_t lengthBytes = WholeSampleBytes(header->dwBufferLength);
     header->dwFlags = (header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
     queue_.push_back({header, endByte_, endByte_ + lengthBytes});
     endByte_ += lengthBytes;

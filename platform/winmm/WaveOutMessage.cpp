@@ -1,4 +1,4 @@
-#include "mmsystem.h"
+#include "WaveOutMessage.h"
 
 QEvent::Type WaveOutMessage::EventType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());

@@ -4,7 +4,6 @@ namespace {
 
 constexpr int kFirstCode = 32;  // space
 constexpr int kLastCode = 90;   // 'Z'
-constexpr std::int32_t kDotLengthWpm = 9600;  // samples of one dot at 1 wpm: 1.2 s at 8,000 Hz
 
 }  // namespace
 
@@ -18,15 +17,16 @@ std::int32_t TKeyer::RenderCharacter(std::int16_t* Buffer, unsigned char Charact
   }
   // Every character, with a code or without, ends with the character gap.
   RenderSilence(Buffer, index, (ExtraSpacing + 2) * DotLength);
-  return index * 2;
+  return index * static_cast<std::int32_t>(kBytesPerSample);
 }
 
 void TKeyer::SpeedChange() {
   // The box reports whatever its text holds while the user types, so "14" passes through 1 on
-  // the way. Below 5 wpm a character no longer fits a buffer, above 9,600 wpm a dot has no
-  // samples: keep the last usable speed until the text reads one again.
+  // the way. Below kMinSpeedWpm a character no longer fits a buffer, above kDotSamplesAtOneWpm
+  // a dot has no samples: keep the last usable speed until the text reads one again.
   const int speedWpm = SpeedValue();
-  if (speedWpm >= kMinSpeedWpm && speedWpm <= kDotLengthWpm) DotLength = kDotLengthWpm / speedWpm;
+  if (speedWpm >= kMinSpeedWpm && speedWpm <= kDotSamplesAtOneWpm)
+    DotLength = kDotSamplesAtOneWpm / speedWpm;
 }
 
 void TKeyer::SpacingChange() { ExtraSpacing = SpacingIndex() * 3; }

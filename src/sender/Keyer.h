@@ -1,6 +1,7 @@
 #pragma once
 // The keyer: renders one character of a text as Morse tone and gaps into one sample buffer, and
 // turns the window's speed, spacing, pitch and volume controls into the sender's parameters.
+#include "SampleFormat.h"
 #include "ToneGenerator.h"
 
 #include <cstdint>
@@ -11,8 +12,11 @@ extern const char* const MorseCodes[59];
 class TKeyer : public TToneGenerator {
  public:
   static constexpr int kMinSpeedWpm = 5;  // the slowest speed whose longest character fits a buffer
+  // Samples of one dot at 1 wpm: 1.2 s (a minute holds the 50 dot lengths of "PARIS " once).
+  // DotLength is this divided by the speed in wpm.
+  static constexpr std::int32_t kDotSamplesAtOneWpm = kSampleRateHz * 12 / 10;
 
-  // Renders Character from the start of Buffer; returns the bytes written (twice the samples).
+  // Renders Character from the start of Buffer; returns the bytes written.
   std::int32_t RenderCharacter(std::int16_t* Buffer, unsigned char Character);
 
   // The change handlers of the speed, spacing, pitch and volume controls.

@@ -1,5 +1,7 @@
 #include "ToneGenerator.h"
 
+#include "SampleFormat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>

@@ -10,7 +10,6 @@
 class TToneGenerator {
  public:
   static constexpr int kToneTableSize = 32768;
-  static constexpr int kSampleRateHz = 8000;
 
   virtual ~TToneGenerator() = default;
 
@@ -21,8 +20,11 @@ class TToneGenerator {
   // N samples of 0 from Index on; Index advances by N. Nothing for N <= 0.
   void RenderSilence(std::int16_t* Buffer, std::int32_t& Index, std::int32_t N);
 
+  // The oscillator's phase after the last sample rendered. Rendering never reads it back (every
+  // element starts at 0); it shows the whole 30-bit phase, of which a sample shows the top 15 bits.
   std::int32_t Phase = 0;
-  // Allocated and released by the window that hosts the sender.
+  // Allocated and released by the waveform player (AllocateSenderMemory, ReleaseSenderMemory);
+  // the generator fills it and reads it.
   std::unique_ptr<std::int16_t[]> ToneTable;
   double Frequency = 0;  // hertz
   double VolumeFactor = 0;

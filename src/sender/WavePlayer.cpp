@@ -1,6 +1,7 @@
 #include "WavePlayer.h"
 
 #include "Messages.h"
+#include "WaveOutMessage.h"
 #include "mmErrMsg.h"
 
 #include <new>
@@ -22,7 +23,7 @@ bool TWavePlayer::AllocateSenderMemory() {
   WaveBuffer2 = static_cast<std::int16_t*>(GlobalLock(hWaveBuffer2));
   hWaveOut = nullptr;
   ToneTable.reset(new (std::nothrow) std::int16_t[kToneTableSize]);
-  return HaveBuffers() && ToneTable != nullptr;
+  return HaveSenderMemory();
 }
 
 void TWavePlayer::ReleaseSenderMemory() {
@@ -36,7 +37,7 @@ void TWavePlayer::ReleaseSenderMemory() {
   ToneTable.reset();
 }
 
-bool TWavePlayer::HaveBuffers() const {
+bool TWavePlayer::HaveSenderMemory() const {
   return p_wave_hdr1 && p_wave_hdr2 && WaveBuffer1 && WaveBuffer2 && ToneTable;
 }
 
@@ -45,19 +46,19 @@ void TWavePlayer::StartSending() {
   // The end of a text clears Sending before its device has closed; never open over it.
   WaitForDeviceClosed();
   WaveFormat.wFormatTag = WAVE_FORMAT_PCM;
-  WaveFormat.nChannels = 1;
-  WaveFormat.nSamplesPerSec = 8000;
-  WaveFormat.nAvgBytesPerSec = 16000;
-  WaveFormat.nBlockAlign = 2;
-  WaveFormat.wBitsPerSample = 16;
+  WaveFormat.nChannels = kChannelCount;
+  WaveFormat.nSamplesPerSec = kSampleRateHz;
+  WaveFormat.nAvgBytesPerSec = kBytesPerSecond;
+  WaveFormat.nBlockAlign = kBytesPerSample;
+  WaveFormat.wBitsPerSample = kBitsPerSample;
   WaveFormat.cbSize = 0;
   StopRequested = false;
   // A header that could not be had, or locked again, must not be handed to the device.
   const MMRESULT result =
-      HaveBuffers() ? WaveOut.waveOutOpen(&hWaveOut, WAVE_MAPPER, &WaveFormat,
-                                          reinterpret_cast<DWORD_PTR>(WindowHandle()), 0,
-                                          CALLBACK_WINDOW)
-                    : MMSYSERR_NOMEM;
+      HaveSenderMemory() ? WaveOut.waveOutOpen(&hWaveOut, WAVE_MAPPER, &WaveFormat,
+                                               reinterpret_cast<DWORD_PTR>(WindowHandle()), 0,
+                                               CALLBACK_WINDOW)
+                         : MMSYSERR_NOMEM;
   if (result == MMSYSERR_NOERROR) {
     Sending = true;
     DeviceClosed = false;
@@ -120,11 +121,11 @@ void TWavePlayer::MMWomClose() {
   if (p_wave_hdr2 == nullptr) ShowMessageBox("Failed to re-lock buffer p_wave_hdr2!");
   hWaveOut = nullptr;
   if (static_cast<std::int32_t>(SendText.size()) < SendPos) {
-    if (QsoState == 0) {
-      QsoState = 3;
+    if (QsoState == qsSending) {
+      QsoState = qsAwaitCall;
       ReplyTimeout = 4;
-    } else if (QsoState == 1) {
-      QsoState = 4;
+    } else if (QsoState == qsAnswering) {
+      QsoState = qsAwaitExchange;
       ReplyTimeout = 10;
     }
   }

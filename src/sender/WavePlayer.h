@@ -8,17 +8,26 @@
 // event loop while they wait, so other handlers (timer ticks, user input) run inside them.
 #include "GlobalMem.h"
 #include "Keyer.h"
-#include "mmsystem.h"
+#include "SampleFormat.h"
+#include "WaveOutApi.h"
 
 #include <cstdint>
 #include <string>
 
+class QEvent;
+
+// The values of QsoState. The player moves qsSending on to qsAwaitCall and qsAnswering to
+// qsAwaitExchange when a text has been sent; 2 is not used.
+enum : std::uint8_t { qsSending = 0, qsAnswering = 1, qsAwaitCall = 3, qsAwaitExchange = 4 };
+
 class TWavePlayer : public TKeyer {
  public:
-  static constexpr std::int32_t kBufferSizeBytes = 112000;  // 7.0 s: the longest character fits
+  // 112,000 bytes, 7.0 s: the longest character fits.
+  static constexpr std::int32_t kBufferSizeBytes = 7 * kBytesPerSecond;
 
-  // Starts a transmission of SendText (at least one character; SendPos 1; QsoState 0 or 1 set by
-  // the caller). Returns once the device is open, or once the failure warning has been closed.
+  // Starts a transmission of SendText (at least one character; SendPos 1; QsoState qsSending or
+  // qsAnswering set by the caller). Returns once the device is open, or once the failure warning
+  // has been closed.
   void StartSending();
   // Stops the transmission under way and returns once its device has closed; at once when
   // nothing is sending.
@@ -35,6 +44,7 @@ class TWavePlayer : public TKeyer {
 
   // Takes the wave headers, sample buffers and tone table; false when any could not be had
   // (the player then refuses to open the device, with a warning, rather than write to nothing).
+  // The window that hosts the player calls it when it is created.
   bool AllocateSenderMemory();
   // Unlocks and frees the four blocks and releases the tone table.
   void ReleaseSenderMemory();
@@ -57,7 +67,7 @@ class TWavePlayer : public TKeyer {
   // Shared with the contest simulator.
   std::string SendText;
   std::int32_t SendPos = 0;  // 1-based position of the next character to queue
-  std::uint8_t QsoState = 0;
+  std::uint8_t QsoState = qsSending;
   std::int32_t ReplyTimeout = 0;  // timer ticks
 
  protected:
@@ -74,9 +84,12 @@ class TWavePlayer : public TKeyer {
   void StopDevice();
   // A device that holds no buffer sends no more notifications: stop it now if a stop is due.
   void StopIfIdle();
-  bool HaveBuffers() const;
+  // The headers, the sample buffers and the tone table are all there.
+  bool HaveSenderMemory() const;
 
   WaveOutApi& WaveOut;
-  bool DeviceStopped = false;  // reset and closed in this transmission
-  int QueuedBuffers = 0;       // written and not yet handed back
+  // Set once the stop has reset and closed this transmission's device. Until its MM_WOM_CLOSE
+  // clears hWaveOut and sets DeviceClosed, the MM_WOM_DONE of the reset must not stop it again.
+  bool DeviceStopped = false;
+  int QueuedBuffers = 0;  // written and not yet handed back
 };

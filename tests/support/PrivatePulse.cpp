@@ -1,5 +1,7 @@
 #include "PrivatePulse.h"
 
+#include "SampleFormat.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -96,8 +98,8 @@ PrivatePulse::PrivatePulse(bool withSink) {
     // No rewinds: a sink that rewinds to start a new stream at once re-renders sound that the
     // monitor has already handed to parec, and the recording loses the stream's first samples.
     argv.push_back("-L");
-    argv.push_back(
-        "module-null-sink sink_name=keylark rate=8000 channels=1 format=s16le norewinds=1");
+    argv.push_back("module-null-sink sink_name=keylark rate=" + std::to_string(kSampleRateHz) +
+                   " channels=" + std::to_string(kChannelCount) + " format=s16le norewinds=1");
   }
   argv.push_back("-L");
   argv.push_back("module-native-protocol-unix auth-anonymous=1 socket=" + dir_ + "/native");
@@ -147,8 +149,9 @@ bool PrivatePulse::StartRecording() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   // A short latency: with the default the monitor loses the start of a new stream.
-  parecPid_ = Spawn({"parec", "--latency-msec=10", "--format=s16le", "--rate=8000",
-                     "--channels=1", "-d", "keylark.monitor"},
+  parecPid_ = Spawn({"parec", "--latency-msec=10", "--format=s16le",
+                     "--rate=" + std::to_string(kSampleRateHz),
+                     "--channels=" + std::to_string(kChannelCount), "-d", "keylark.monitor"},
                     ClientEnvironment(), fds[1], dir_ + "/parec.log");
   close(fds[1]);
   if (parecPid_ < 0) {

@@ -1,8 +1,9 @@
 #pragma once
 // Test helper: a private PulseAudio server for the life of the object, with a null sink named
-// "keylark" (signed 16-bit mono, 8000 Hz) and a socket in a temporary folder. While it lives,
-// PULSE_SERVER points this process at it. It can record the sink's monitor into memory and can be
-// killed to play a server that goes away. Works as root, without a display or a sound card.
+// "keylark" in the program's sample format (SampleFormat.h) and a socket in a temporary folder.
+// While it lives, PULSE_SERVER points this process at it. It can record the sink's monitor into
+// memory and can be killed to play a server that goes away. Works as root, without a display or a
+// sound card.
 //
 // Everything it starts (the server, parec) ends with the object, and also when the test process
 // dies. Not thread-safe apart from the recording, which a thread of its own reads.

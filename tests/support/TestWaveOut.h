@@ -6,7 +6,7 @@
 // arguments); it is recorded whatever it returns, refused openings included. One device at a time:
 // an opening while one is open gives MMSYSERR_ALLOCATED. A buffer of 0 bytes finishes by itself as
 // soon as the buffers ahead of it have finished (at once when none is queued ahead of it).
-#include "mmsystem.h"
+#include "WaveOutApi.h"
 
 #include <cstdint>
 #include <memory>

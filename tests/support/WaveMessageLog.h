@@ -1,7 +1,8 @@
 #pragma once
 // Test helper: the callback object of waveOutOpen. It keeps every WaveOutMessage it receives and
 // can wait, in an event loop bounded by a timeout, until a condition holds.
-#include "mmsystem.h"
+#include "SampleFormat.h"
+#include "WaveOutMessage.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -63,5 +64,6 @@ class MessageLog : public QObject {
 };
 
 inline WAVEFORMATEX MorseFormat() {
-  return {WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+  return {WAVE_FORMAT_PCM, kChannelCount, kSampleRateHz, kBytesPerSecond, kBytesPerSample,
+          kBitsPerSample, 0};
 }
