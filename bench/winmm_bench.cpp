@@ -98,7 +98,7 @@ class Target : public QObject {
   bool event(QEvent* e) override {
     if (e->type() != WaveOutMessage::EventType()) return QObject::event(e);
     const auto* m = static_cast<WaveOutMessage*>(e);
-    if (onMessage) onMessage(m->Msg, m->Header);
+    if (onMessage) onMessage(m->msg, m->header);
     if (afterMessage) afterMessage();
     return true;
   }

@@ -216,7 +216,7 @@ void TMorseMain::FormCreate() {
   StopRequested = false;
   Sending = false;
   Frequency = 1000;
-  Rng.Randomize();
+  rng_.Randomize();
   ReadSettings();
   SpeedChange();
   SpacingChange();

@@ -40,13 +40,13 @@ void TMorseMain::TimerTimer() {
     } else if (contains('?')) {
       RemoveFirstQuestionMark();
       StopSending();
-      send(Rng.Random(2) == 0 ? "  " + StationCall + " " : "  " + StationCall + " " + StationCall + " ",
+      send(rng_.Random(2) == 0 ? "  " + StationCall + " " : "  " + StationCall + " " + StationCall + " ",
            qsSending);
     } else if (ReplyTimeout == 0) {
       if (ReplyText().empty())
         send(CQText, qsSending);
       else
-        send(Rng.Random(3) < 2 ? CQText : std::string("? "), qsSending);
+        send(rng_.Random(3) < 2 ? CQText : std::string("? "), qsSending);
     }
   } else if (QsoState == qsAwaitExchange) {
     if (SameText(ReplyText(), ExchangeText)) {
@@ -61,7 +61,7 @@ void TMorseMain::TimerTimer() {
       else
         send("  NUM IS " + ExchangeText + " " + ExchangeText + "  QSL? ", qsAnswering);
     } else if (ReplyTimeout == 0) {
-      if (Rng.Random(3) == 0)
+      if (rng_.Random(3) == 0)
         send(CQText, qsSending);
       else
         send(ReportText + " " + ReportText + " ", qsAnswering);
@@ -102,7 +102,7 @@ void TMorseMain::LogContact() {
   }
   static const char* const kPrefixes[5] = {"TU GL CQ TEST DE ", "RR TU ", "QSL TU ", "RR 73 GL CQ TEST ",
                                            "RR GL "};
-  const int closing = Rng.Random(5);
+  const int closing = rng_.Random(5);
   std::string text = kPrefixes[closing];
   switch (closing) {
     case 1:

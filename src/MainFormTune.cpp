@@ -46,12 +46,12 @@ char RandomChar(IRandom& Random, char Lo, char Hi) {
 void TMorseMain::TuneClick() {
   StopSending();
 
-  Frequency = sePitch->Value() - 49 + Rng.Random(100);
+  Frequency = sePitch->Value() - 49 + rng_.Random(100);
 
   // The box reads its text unchecked while it is being edited: keep the station at or above
   // the keyer's slowest speed.
   const int speedWpm = std::max(seSpeed->Value(), kMinSpeedWpm + 1);
-  const int stationWpm = speedWpm - 1 + Rng.Random(3);
+  const int stationWpm = speedWpm - 1 + rng_.Random(3);
   BuildToneTable();
   DotLength = kDotSamplesAtOneWpm / stationWpm;
 
@@ -60,18 +60,18 @@ void TMorseMain::TuneClick() {
   const TStringList& calls = strCalls->Strings();
   const std::string ownCall = OwnCall();
   for (int pass = 1;; ++pass) {
-    const int i = Rng.Random(static_cast<int>(calls.size()));
+    const int i = rng_.Random(static_cast<int>(calls.size()));
     StationCall = calls.empty() ? std::string() : calls[i];
     const int length = static_cast<int>(StationCall.size());
     const auto slash = StationCall.find('/');
     const int slashPos = slash == std::string::npos ? 0 : static_cast<int>(slash) + 1;
     if (slashPos < length - 3)
       for (int pos = length; pos >= length - 2; --pos)
-        if (IsUpperLetter(StationCall[pos - 1])) StationCall[pos - 1] = RandomChar(Rng, 'A', 'Z');
+        if (IsUpperLetter(StationCall[pos - 1])) StationCall[pos - 1] = RandomChar(rng_, 'A', 'Z');
     if (!SameText(ownCall, StationCall) || pass == kMaxCallDraws) break;
   }
 
-  CQText = FillTemplate(kCQTemplates[Rng.Random(7)], StationCall);
+  CQText = FillTemplate(kCQTemplates[rng_.Random(7)], StationCall);
 
   const int exchangeKind = cbExchange->currentIndex();
   if (exchangeKind == 0) {
@@ -79,16 +79,16 @@ void TMorseMain::TuneClick() {
     // clock is; a clock set back counts as the start itself.
     const std::int64_t periods = std::llround((clock_.Now() - StartTime) * MSecsPerDay) / 10000;
     const int n = periods <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>(periods, INT_MAX - 1001));
-    ExchangeText = std::to_string(1001 + Rng.Random(n)).substr(1);
+    ExchangeText = std::to_string(1001 + rng_.Random(n)).substr(1);
   } else if (exchangeKind == 1) {
     ExchangeText.clear();
     for (auto [lo, hi] : {std::pair{'A', 'Z'}, {'A', 'Z'}, {'0', '9'}, {'0', '9'}, {'A', 'Z'}, {'A', 'Z'}})
-      ExchangeText += RandomChar(Rng, lo, hi);
+      ExchangeText += RandomChar(rng_, lo, hi);
   }
 
   AnswerText = ownCall;
 
-  const int report = Rng.Random(3);
+  const int report = rng_.Random(3);
   ReportText = (report == 0 ? " 599 " : " 5NN ") + ExchangeText;
   if (report == 2 && cbExchange->currentIndex() == 0) {
     // The cut numbers: 0 as T, then 9 as N, in the first three characters of the exchange.
@@ -99,7 +99,7 @@ void TMorseMain::TuneClick() {
       if (ReportText[i] == '9') ReportText[i] = 'N';
   }
 
-  const int answer = Rng.Random(7);
+  const int answer = rng_.Random(7);
   AnswerText += kAnswerFirst[answer] + ReportText + ReportText + kAnswerLast[answer];
 
   QsoState = qsAwaitCall;

@@ -325,7 +325,7 @@ TEST_F(CloseTest, TheSoundStopsBeforeTheQuestion) {
   bool resetBeforeQuestion = false;
   EXPECT_TRUE(CloseWith([&](QMessageBox& box) {
     openAtQuestion = waveOut.IsOpen();
-    for (const auto& call : waveOut.Calls()) resetBeforeQuestion |= call.Kind == TestWaveOut::CallKind::Reset;
+    for (const auto& call : waveOut.Calls()) resetBeforeQuestion |= call.kind == TestWaveOut::CallKind::Reset;
     ClickButton("&No")(box);
   }));
   EXPECT_FALSE(openAtQuestion);
@@ -357,13 +357,13 @@ TEST_F(CloseTest, ATransmissionStartedDuringTheQuestionEndsBeforeDestruction) {
   EXPECT_FALSE(waveOut.IsOpen()) << "closed before destruction ended";
   const auto& calls = waveOut.Calls();
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back().Kind, TestWaveOut::CallKind::Close);
+  EXPECT_EQ(calls.back().kind, TestWaveOut::CallKind::Close);
   std::size_t reset = calls.size();
   for (std::size_t i = 0; i < calls.size() && reset == calls.size(); ++i)
-    if (calls[i].Kind == TestWaveOut::CallKind::Reset) reset = i;
+    if (calls[i].kind == TestWaveOut::CallKind::Reset) reset = i;
   ASSERT_LT(reset, calls.size()) << "stopped, not played out";
   for (std::size_t i = reset; i < calls.size(); ++i)
-    EXPECT_NE(calls[i].Kind, TestWaveOut::CallKind::Write) << "no write after the stop";
+    EXPECT_NE(calls[i].kind, TestWaveOut::CallKind::Write) << "no write after the stop";
   const std::size_t count = calls.size();
   Pump();
   EXPECT_EQ(waveOut.Calls().size(), count) << "nothing reaches the device after destruction";

@@ -197,7 +197,7 @@ TEST_F(TuneTest, TuneStopsTheTransmissionUnderWay) {
   EXPECT_FALSE(form->Sending);
   const auto& calls = waveOut.Calls();
   EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
-                          [](const auto& call) { return call.Kind == TestWaveOut::CallKind::Reset; }))
+                          [](const auto& call) { return call.kind == TestWaveOut::CallKind::Reset; }))
       << "stopped, not played out";
 }
 

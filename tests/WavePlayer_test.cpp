@@ -76,10 +76,10 @@ class WavePlayerTest : public ::testing::Test {
   std::string Written(const std::string& alphabet) {
     std::string out;
     for (const auto& call : waveOut.Calls()) {
-      if (call.Kind != Kind::Write) continue;
+      if (call.kind != Kind::Write) continue;
       char found = '~';
       for (char c : alphabet + std::string(1, '\0'))
-        if (call.Samples == Rendered(static_cast<unsigned char>(c))) {
+        if (call.samples == Rendered(static_cast<unsigned char>(c))) {
           found = c == '\0' ? '0' : c;  // '0' marks the zero character's gap
           break;
         }
@@ -90,7 +90,7 @@ class WavePlayerTest : public ::testing::Test {
 
   std::vector<Kind> Kinds() {
     std::vector<Kind> kinds;
-    for (const auto& call : waveOut.Calls()) kinds.push_back(call.Kind);
+    for (const auto& call : waveOut.Calls()) kinds.push_back(call.kind);
     return kinds;
   }
 
@@ -145,7 +145,7 @@ TEST_F(WavePlayerTest, TextsEndWithTheLastCharacterCutAsItBegins) {
     // Header 1 carries characters 1, 3, 5...; header 2 characters 2, 4, 6...
     std::vector<WAVEHDR*> writes;
     for (const auto& call : waveOut.Calls())
-      if (call.Kind == Kind::Write) writes.push_back(call.Header);
+      if (call.kind == Kind::Write) writes.push_back(call.header);
     for (std::size_t i = 0; i < writes.size(); ++i)
       EXPECT_EQ(writes[i], i % 2 ? host.p_wave_hdr2 : host.p_wave_hdr1) << c.text << " " << i;
   }

@@ -125,8 +125,8 @@ TEST_F(FacadeTest, RefusedOpenGivesTheChosenCodeAndPostsNothing) {
   EXPECT_FALSE(waveOut.IsOpen());
   EXPECT_EQ(waveOut.OpenCount(), 0);
   ASSERT_EQ(waveOut.Calls().size(), 3u);
-  EXPECT_EQ(waveOut.Calls()[0].Kind, TestWaveOut::CallKind::Open);
-  EXPECT_EQ(waveOut.Calls()[0].Result, MMSYSERR_NODRIVER);
+  EXPECT_EQ(waveOut.Calls()[0].kind, TestWaveOut::CallKind::Open);
+  EXPECT_EQ(waveOut.Calls()[0].result, MMSYSERR_NODRIVER);
 
   waveOut.RefuseOpen(MMSYSERR_NOERROR);
   EXPECT_NE(Open(), nullptr);
@@ -158,9 +158,9 @@ TEST_F(FacadeTest, BuffersFinishInOrderEachWithItsOwnDone) {
 
   const auto& calls = waveOut.Calls();
   ASSERT_EQ(calls.size(), 7u);  // open, then prepare and write three times
-  EXPECT_EQ(calls[2].Kind, TestWaveOut::CallKind::Write);
-  EXPECT_EQ(calls[2].Samples, std::vector<std::int16_t>(4, 100));
-  EXPECT_EQ(calls[4].Samples, std::vector<std::int16_t>(4, 200));
+  EXPECT_EQ(calls[2].kind, TestWaveOut::CallKind::Write);
+  EXPECT_EQ(calls[2].samples, std::vector<std::int16_t>(4, 100));
+  EXPECT_EQ(calls[4].samples, std::vector<std::int16_t>(4, 200));
 }
 
 TEST_F(FacadeTest, ResetHandsBackEveryQueuedBufferBeforeTheClose) {
@@ -231,7 +231,7 @@ TEST_F(FacadeTest, BadHeadersAreRefusedAndQueueNothing) {
   ASSERT_EQ(api().waveOutPrepareHeader(h, &a, kHdrSize), MMSYSERR_NOERROR);
   ASSERT_EQ(api().waveOutUnprepareHeader(h, &a, kHdrSize), MMSYSERR_NOERROR);
   EXPECT_EQ(api().waveOutWrite(h, &a, kHdrSize), WAVERR_UNPREPARED) << "unprepared again";
-  EXPECT_EQ(waveOut.Calls().back().Result, WAVERR_UNPREPARED);
+  EXPECT_EQ(waveOut.Calls().back().result, WAVERR_UNPREPARED);
   log.Deliver();
   EXPECT_EQ(log.Count(MM_WOM_DONE), 0);
 }

@@ -13,9 +13,9 @@
 class WaveOutMessage : public QEvent {
  public:
   static QEvent::Type EventType();
-  WaveOutMessage(UINT msg, HWAVEOUT device, WAVEHDR* header)
-      : QEvent(EventType()), Msg(msg), Device(device), Header(header) {}
-  const UINT Msg;
-  const HWAVEOUT Device;
-  WAVEHDR* const Header;
+  WaveOutMessage(UINT message, HWAVEOUT sender, WAVEHDR* finished)
+      : QEvent(EventType()), msg(message), device(sender), header(finished) {}
+  const UINT msg;
+  const HWAVEOUT device;
+  WAVEHDR* const header;
 };

@@ -22,7 +22,7 @@ std::int32_t Attenuate(std::int32_t s, std::int32_t Steps) {
 }  // namespace
 
 void TToneGenerator::BuildToneTable() {
-  const int r = Rng.Random(8);
+  const int r = rng_.Random(8);
   VolumeFactor = static_cast<double>(VolumePosition()) / (r + 8);
   const double A = VolumeFactor * 32767;
   std::int16_t* table = ToneTable.get();

@@ -30,9 +30,9 @@ class TToneGenerator {
   double VolumeFactor = 0;
 
  protected:
-  explicit TToneGenerator(IRandom& Random) : Rng(Random) {}
+  explicit TToneGenerator(IRandom& Random) : rng_(Random) {}
   // The volume control's position, 0 to 8.
   virtual int VolumePosition() const = 0;
 
-  IRandom& Rng;
+  IRandom& rng_;
 };

@@ -55,15 +55,15 @@ void TWavePlayer::StartSending() {
   StopRequested = false;
   // A header that could not be had, or locked again, must not be handed to the device.
   const MMRESULT result =
-      HaveSenderMemory() ? WaveOut.waveOutOpen(&hWaveOut, WAVE_MAPPER, &WaveFormat,
+      HaveSenderMemory() ? waveOut_.waveOutOpen(&hWaveOut, WAVE_MAPPER, &WaveFormat,
                                                reinterpret_cast<DWORD_PTR>(WindowHandle()), 0,
                                                CALLBACK_WINDOW)
                          : MMSYSERR_NOMEM;
   if (result == MMSYSERR_NOERROR) {
     Sending = true;
     DeviceClosed = false;
-    DeviceStopped = false;
-    QueuedBuffers = 0;
+    deviceStopped_ = false;
+    queuedBuffers_ = 0;
     return;
   }
   Sending = false;
@@ -94,15 +94,15 @@ void TWavePlayer::MMWomOpen() {
     header->lpNext = nullptr;
     header->reserved = 0;
   }
-  WaveOut.waveOutPrepareHeader(hWaveOut, p_wave_hdr1, kHeaderSize);
+  waveOut_.waveOutPrepareHeader(hWaveOut, p_wave_hdr1, kHeaderSize);
   SendNextChar(p_wave_hdr1);
-  WaveOut.waveOutPrepareHeader(hWaveOut, p_wave_hdr2, kHeaderSize);
+  waveOut_.waveOutPrepareHeader(hWaveOut, p_wave_hdr2, kHeaderSize);
   SendNextChar(p_wave_hdr2);
   StopIfIdle();
 }
 
 void TWavePlayer::MMWomDone(WAVEHDR* Header) {
-  if (QueuedBuffers > 0) --QueuedBuffers;
+  if (queuedBuffers_ > 0) --queuedBuffers_;
   if (!StopRequested) {
     if (static_cast<std::int32_t>(SendText.size()) < SendPos) {
       StopRequested = true;  // every character has been queued: the end of the text
@@ -111,7 +111,7 @@ void TWavePlayer::MMWomDone(WAVEHDR* Header) {
       SendNextChar(Header);
     }
   }
-  if (StopRequested && !DeviceStopped) StopDevice();
+  if (StopRequested && !deviceStopped_) StopDevice();
 }
 
 void TWavePlayer::MMWomClose() {
@@ -136,13 +136,13 @@ void TWavePlayer::MMWomClose() {
 bool TWavePlayer::DispatchWaveMessage(QEvent* Event) {
   if (Event->type() != WaveOutMessage::EventType()) return false;
   const auto* message = static_cast<WaveOutMessage*>(Event);
-  if (message->Device != hWaveOut) return true;  // from a device that is no longer ours
-  switch (message->Msg) {
+  if (message->device != hWaveOut) return true;  // from a device that is no longer ours
+  switch (message->msg) {
     case MM_WOM_OPEN:
       MMWomOpen();
       break;
     case MM_WOM_DONE:
-      MMWomDone(message->Header);
+      MMWomDone(message->header);
       break;
     case MM_WOM_CLOSE:
       MMWomClose();
@@ -161,20 +161,20 @@ void TWavePlayer::SendNextChar(WAVEHDR* Header) {
   Header->dwBufferLength =
       static_cast<DWORD>(RenderCharacter(reinterpret_cast<std::int16_t*>(Header->lpData), character));
   ++SendPos;
-  if (WaveOut.waveOutWrite(hWaveOut, Header, kHeaderSize) == MMSYSERR_NOERROR)
-    ++QueuedBuffers;
+  if (waveOut_.waveOutWrite(hWaveOut, Header, kHeaderSize) == MMSYSERR_NOERROR)
+    ++queuedBuffers_;
   else
     StopRequested = true;  // the device refuses: nothing more will play
 }
 
 void TWavePlayer::StopDevice() {
-  DeviceStopped = true;
-  WaveOut.waveOutReset(hWaveOut);
-  WaveOut.waveOutUnprepareHeader(hWaveOut, p_wave_hdr1, kHeaderSize);
-  WaveOut.waveOutUnprepareHeader(hWaveOut, p_wave_hdr2, kHeaderSize);
-  WaveOut.waveOutClose(hWaveOut);
+  deviceStopped_ = true;
+  waveOut_.waveOutReset(hWaveOut);
+  waveOut_.waveOutUnprepareHeader(hWaveOut, p_wave_hdr1, kHeaderSize);
+  waveOut_.waveOutUnprepareHeader(hWaveOut, p_wave_hdr2, kHeaderSize);
+  waveOut_.waveOutClose(hWaveOut);
 }
 
 void TWavePlayer::StopIfIdle() {
-  if (StopRequested && !DeviceStopped && QueuedBuffers == 0 && hWaveOut != nullptr) StopDevice();
+  if (StopRequested && !deviceStopped_ && queuedBuffers_ == 0 && hWaveOut != nullptr) StopDevice();
 }

@@ -71,7 +71,7 @@ class TWavePlayer : public TKeyer {
   std::int32_t ReplyTimeout = 0;  // timer ticks
 
  protected:
-  TWavePlayer(IRandom& Random, WaveOutApi& WaveOut) : TKeyer(Random), WaveOut(WaveOut) {}
+  TWavePlayer(IRandom& Random, WaveOutApi& WaveOut) : TKeyer(Random), waveOut_(WaveOut) {}
   // What the player needs of the window that hosts it.
   virtual HWND WindowHandle() = 0;
   // The warning dialog, captioned "Warning", one OK button.
@@ -87,9 +87,9 @@ class TWavePlayer : public TKeyer {
   // The headers, the sample buffers and the tone table are all there.
   bool HaveSenderMemory() const;
 
-  WaveOutApi& WaveOut;
+  WaveOutApi& waveOut_;
   // Set once the stop has reset and closed this transmission's device. Until its MM_WOM_CLOSE
   // clears hWaveOut and sets DeviceClosed, the MM_WOM_DONE of the reset must not stop it again.
-  bool DeviceStopped = false;
-  int QueuedBuffers = 0;  // written and not yet handed back
+  bool deviceStopped_ = false;
+  int queuedBuffers_ = 0;  // written and not yet handed back
 };

@@ -16,10 +16,10 @@ class TestWaveOut {
  public:
   enum class CallKind { Open, Prepare, Write, Reset, Unprepare, Close };
   struct Call {
-    CallKind Kind;
-    WAVEHDR* Header;                 // Prepare, Write, Unprepare; null otherwise
-    std::vector<std::int16_t> Samples;  // Write: a copy of the dwBufferLength bytes written
-    MMRESULT Result = MMSYSERR_NOERROR;  // what the call returned
+    CallKind kind;
+    WAVEHDR* header;                    // Prepare, Write, Unprepare; null otherwise
+    std::vector<std::int16_t> samples;  // Write: a copy of the dwBufferLength bytes written
+    MMRESULT result = MMSYSERR_NOERROR;  // what the call returned
   };
 
   TestWaveOut();

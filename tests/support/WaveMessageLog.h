@@ -53,7 +53,7 @@ class MessageLog : public QObject {
   bool event(QEvent* e) override {
     if (e->type() != WaveOutMessage::EventType()) return QObject::event(e);
     const auto* m = static_cast<WaveOutMessage*>(e);
-    messages.push_back({m->Msg, m->Device, m->Header, std::chrono::steady_clock::now()});
+    messages.push_back({m->msg, m->device, m->header, std::chrono::steady_clock::now()});
     if (onMessage) onMessage(messages.back());
     if (check_) check_();
     return true;
