@@ -10,6 +10,7 @@
 //    close, while its sound server is frozen in the middle of a transmission, to its end.
 #include "Keyer.h"
 #include "PrivatePulse.h"
+#include "TempSettingsFile.h"
 #include "PulseWaveDriver.h"
 #include "SampleFormat.h"
 #include "WaveOutApi.h"
@@ -32,7 +33,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -420,16 +420,13 @@ void MeasureProgramClose(PrivatePulse& pulse, const std::string& program) {
     std::printf("program close: no X display\n");
     return;
   }
-  char dir[] = "/tmp/keylark-bench-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return;
-  const std::string registry = std::string(dir) + "/registry.reg";
-  std::ofstream(registry) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n"
+  const TempSettingsFile settings("keylark-bench");  // the program inherits KEYLARK_REGISTRY
+  std::ofstream(settings.Path()) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n"
                              "\"Volume\"=dword:00000008\n\"Speed\"=dword:0000000c\n\n";
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, True);
   const pid_t child = fork();
   if (child == 0) {
-    setenv("KEYLARK_REGISTRY", registry.c_str(), 1);
     unsetenv("KEYLARK_AUDIO");
     unsetenv("QT_QPA_PLATFORM");
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -473,7 +470,6 @@ void MeasureProgramClose(PrivatePulse& pulse, const std::string& program) {
   }
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  std::filesystem::remove_all(dir);
   XCloseDisplay(display);
 }
 
