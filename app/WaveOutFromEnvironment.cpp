@@ -19,8 +19,7 @@ std::unique_ptr<WaveOutApi> WaveOutFromEnvironment() {
         std::make_shared<FileWaveDriver>(std::string(audio.substr(filePrefix.size()))));
   }
   if (!audio.empty() && audio != "pulse") {
-    std::fprintf(stderr,
-                 "keylark: KEYLARK_AUDIO=%s is not pulse, file:PATH or none; using pulse\n",
+    std::fprintf(stderr, "keylark: KEYLARK_AUDIO=%s is not pulse, file:PATH or none; using pulse\n",
                  value);
   }
   return std::make_unique<WaveOutApi>(std::make_shared<PulseWaveDriver>());

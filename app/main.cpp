@@ -12,7 +12,8 @@
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    std::fprintf(stderr, "keylark: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    std::fprintf(stderr,
+                 "keylark: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
     return 1;
   }
   TApplication Application(argc, argv);

@@ -37,13 +37,15 @@ void BM_RenderCharacter(benchmark::State& state) {
   std::int64_t samples = 0;
   for (auto _ : state) {
     for (char c : kText) {
-      const std::int32_t bytes = keyer.RenderCharacter(buffer.data(), static_cast<unsigned char>(c));
+      const std::int32_t bytes =
+          keyer.RenderCharacter(buffer.data(), static_cast<unsigned char>(c));
       samples += bytes / static_cast<std::int32_t>(kBytesPerSample);
       benchmark::DoNotOptimize(buffer.data());
       benchmark::ClobberMemory();
     }
   }
-  state.counters["samples/s"] = benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate);
+  state.counters["samples/s"] =
+      benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderCharacter);
 
@@ -56,8 +58,9 @@ void BM_BuildToneTable(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   // Seconds per table; the time column reads in milliseconds too.
-  state.counters["s/table"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["s/table"] =
+      benchmark::Counter(static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BuildToneTable)->Unit(benchmark::kMillisecond);
 

@@ -10,9 +10,9 @@
 //    close, while its sound server is frozen in the middle of a transmission, to its end.
 #include "Keyer.h"
 #include "PrivatePulse.h"
-#include "TempSettingsFile.h"
 #include "PulseWaveDriver.h"
 #include "SampleFormat.h"
+#include "TempSettingsFile.h"
 #include "WaveOutApi.h"
 #include "WaveOutMessage.h"
 
@@ -46,7 +46,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Samples = std::vector<std::int16_t>;
 constexpr int kDotSamples = TKeyer::kDotSamplesAtOneWpm / 60;  // 60 wpm: a dot lasts 20 ms
-constexpr std::size_t kBufferSamples = 7 * kSampleRateHz;       // the player's 7 s buffers
+constexpr std::size_t kBufferSamples = 7 * kSampleRateHz;      // the player's 7 s buffers
 constexpr UINT kHdrSize = sizeof(WAVEHDR);
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -120,10 +120,12 @@ void RunUntil(Target& target, const std::function<bool()>& done, int timeoutMs) 
 class MorseSource {
  public:
   std::size_t Render(std::int16_t* out) {
+    // clang-format off
     static const char* const kCodes[] = {".-",   "-...", "-.-.", "-..",  ".",    "..-.", "--.",
                                          "....", "..",   ".---", "-.-",  ".-..", "--",   "-.",
                                          "---",  ".--.", "--.-", ".-.",  "...",  "-",    "..-",
                                          "...-", ".--",  "-..-", "-.--", "--..", ""};
+    // clang-format on
     const char* code = kCodes[std::uniform_int_distribution<int>(0, 26)(random_)];
     std::size_t n = 0;
     for (const char* e = code; *e; ++e) {
@@ -137,7 +139,8 @@ class MorseSource {
  private:
   std::size_t Tone(std::int16_t* out, int count) {
     for (int i = 0; i < count; ++i, ++phase_) {
-      const auto v = static_cast<std::int16_t>(std::lround(8000 * std::sin(phase_ * 2 * M_PI * 700 / kSampleRateHz)));
+      const auto v = static_cast<std::int16_t>(
+          std::lround(8000 * std::sin(phase_ * 2 * M_PI * 700 / kSampleRateHz)));
       out[i] = v != 0 ? v : 1;
     }
     return count;
@@ -151,8 +154,13 @@ class MorseSource {
 };
 
 HWAVEOUT Open(WaveOutApi& api, Target& target) {
-  const WAVEFORMATEX format = {WAVE_FORMAT_PCM, kChannelCount, kSampleRateHz, kBytesPerSecond,
-                               kBytesPerSample, kBitsPerSample, 0};
+  const WAVEFORMATEX format = {WAVE_FORMAT_PCM,
+                               kChannelCount,
+                               kSampleRateHz,
+                               kBytesPerSecond,
+                               kBytesPerSample,
+                               kBitsPerSample,
+                               0};
   HWAVEOUT h = nullptr;
   const MMRESULT r = api.waveOutOpen(&h, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&target),
                                      0, CALLBACK_WINDOW);
@@ -170,7 +178,14 @@ void MeasureLatency(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
     HWAVEOUT h = nullptr;
     target.onMessage = [&](UINT msg, WAVEHDR*) {
       if (msg == MM_WOM_OPEN) {
-        header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * kBytesPerSample), 0, 0, 0, 1, nullptr, 0};
+        header = {reinterpret_cast<LPSTR>(tone.data()),
+                  DWORD(tone.size() * kBytesPerSample),
+                  0,
+                  0,
+                  0,
+                  1,
+                  nullptr,
+                  0};
         api.waveOutPrepareHeader(h, &header, kHdrSize);
         api.waveOutWrite(h, &header, kHdrSize);
       } else if (msg == MM_WOM_DONE) {
@@ -184,10 +199,12 @@ void MeasureLatency(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
     h = Open(api, target);
     openMs.push_back(Seconds(Clock::now() - start) * 1000);
     if (h == nullptr) return;
-    RunUntil(target, [&] { return done; }, 3000);
+    RunUntil(
+        target, [&] { return done; }, 3000);
     api.waveOutUnprepareHeader(h, &header, kHdrSize);
     api.waveOutClose(h);
-    RunUntil(target, [&] { return closed; }, 1000);
+    RunUntil(
+        target, [&] { return closed; }, 1000);
     pulse.WaitForSamples(pulse.RecordedCount() + 800, 2000);
     const Samples rec = pulse.Recorded();
     const auto first = std::find_if(rec.begin() + before, rec.end(), [](auto v) { return v != 0; });
@@ -202,10 +219,12 @@ void MeasureLatency(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
     std::printf("latency: no sound recorded\n");
     return;
   }
-  std::printf("latency waveOutOpen -> first sample at the sink (upper bound, %zu trials): "
-              "median %.1f ms, max %.1f ms (target <= 50); waveOutOpen itself: median %.1f ms, max %.1f ms\n",
-              latenciesMs.size(), latenciesMs[latenciesMs.size() / 2], latenciesMs.back(),
-              openMs[openMs.size() / 2], openMs.back());
+  std::printf(
+      "latency waveOutOpen -> first sample at the sink (upper bound, %zu trials): "
+      "median %.1f ms, max %.1f ms (target <= 50); waveOutOpen itself: median %.1f ms, max %.1f "
+      "ms\n",
+      latenciesMs.size(), latenciesMs[latenciesMs.size() / 2], latenciesMs.back(),
+      openMs[openMs.size() / 2], openMs.back());
 }
 
 // Walks the sent sound through the recording: zeros where sound was sent are gap samples.
@@ -227,9 +246,10 @@ void CompareRecording(const Samples& sent, const Samples& rec, std::size_t from)
     }
   }
   const std::size_t missing = sent.size() - i;
-  std::printf("continuous run: %zu samples sent (%.1f s); gap samples %zu, dropouts %zu, "
-              "wrong samples %zu, missing at the end %zu\n",
-              sent.size(), sent.size() / double(kSampleRateHz), gapSamples, dropouts, wrong, missing);
+  std::printf(
+      "continuous run: %zu samples sent (%.1f s); gap samples %zu, dropouts %zu, "
+      "wrong samples %zu, missing at the end %zu\n",
+      sent.size(), sent.size() / double(kSampleRateHz), gapSamples, dropouts, wrong, missing);
 }
 
 void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Target& target, double seconds,
@@ -254,7 +274,14 @@ void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Target& target, doub
   target.onMessage = [&](UINT msg, WAVEHDR* header) {
     if (msg == MM_WOM_OPEN) {
       for (int k = 0; k < 2; ++k) {
-        headers[k] = {reinterpret_cast<LPSTR>(buffers[k].data()), DWORD(kBufferSamples * kBytesPerSample), 0, 0, 0, 1, nullptr, 0};
+        headers[k] = {reinterpret_cast<LPSTR>(buffers[k].data()),
+                      DWORD(kBufferSamples * kBytesPerSample),
+                      0,
+                      0,
+                      0,
+                      1,
+                      nullptr,
+                      0};
         api.waveOutPrepareHeader(h, &headers[k], kHdrSize);
         queue(k);
       }
@@ -270,20 +297,22 @@ void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Target& target, doub
   h = Open(api, target);
   if (h == nullptr) return;
   const CpuMark start(pulse.ServerPid());
-  RunUntil(target, [&] { return sent.size() >= soundTarget && outstanding == 0; },
-           static_cast<int>(seconds * 1000) + 20000);
+  RunUntil(
+      target, [&] { return sent.size() >= soundTarget && outstanding == 0; },
+      static_cast<int>(seconds * 1000) + 20000);
   const CpuMark end(pulse.ServerPid());
   for (WAVEHDR& header : headers) api.waveOutUnprepareHeader(h, &header, kHdrSize);
   api.waveOutClose(h);
-  RunUntil(target, [&] { return closed; }, 1000);
+  RunUntil(
+      target, [&] { return closed; }, 1000);
 
   const double soundMinutes = sent.size() / double(kSampleRateHz) / 60;
-  std::printf("sending %.1f s of Morse at 60 wpm (wall %.1f s, %s): program %.3f CPU-s per "
-              "minute of sound (target <= 0.2), sound server %.3f CPU-s per minute\n",
-              sent.size() / double(kSampleRateHz), Seconds(end.at - start.at),
-              record ? "monitor recorded at 10 ms" : "no recording",
-              (end.program - start.program) / soundMinutes,
-              (end.server - start.server) / soundMinutes);
+  std::printf(
+      "sending %.1f s of Morse at 60 wpm (wall %.1f s, %s): program %.3f CPU-s per "
+      "minute of sound (target <= 0.2), sound server %.3f CPU-s per minute\n",
+      sent.size() / double(kSampleRateHz), Seconds(end.at - start.at),
+      record ? "monitor recorded at 10 ms" : "no recording",
+      (end.program - start.program) / soundMinutes, (end.server - start.server) / soundMinutes);
   std::printf("streams open after the close: %d\n", pulse.StreamCount());
   if (!record) return;
   // The monitor may lag behind on a busy machine: wait until it has caught up.
@@ -299,7 +328,14 @@ void MeasureWaiting(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
   target.onMessage = nullptr;
   h = Open(api, target);
   if (h == nullptr) return;
-  header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * kBytesPerSample), 0, 0, 0, 1, nullptr, 0};
+  header = {reinterpret_cast<LPSTR>(tone.data()),
+            DWORD(tone.size() * kBytesPerSample),
+            0,
+            0,
+            0,
+            1,
+            nullptr,
+            0};
   api.waveOutPrepareHeader(h, &header, kHdrSize);
   api.waveOutWrite(h, &header, kHdrSize);
   // As StopSending waits: the event loop sleeps until the buffer that plays comes back.
@@ -320,13 +356,14 @@ void MeasureWaiting(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
   };
   api.waveOutUnprepareHeader(h, &header, kHdrSize);
   api.waveOutClose(h);
-  RunUntil(target, [&] { return closed; }, 1000);
+  RunUntil(
+      target, [&] { return closed; }, 1000);
   const double waited = Seconds(end.at - start.at);
-  std::printf("waiting %.2f s for the playing buffer (done: %s): program %.1f CPU-ms per second "
-              "(GUI thread %.2f, the rest feeds the stream), sound server %.1f CPU-ms per second\n",
-              waited, done ? "yes" : "no", (end.program - start.program) * 1000 / waited,
-              (end.gui - start.gui) * 1000 / waited,
-              (end.server - start.server) * 1000 / waited);
+  std::printf(
+      "waiting %.2f s for the playing buffer (done: %s): program %.1f CPU-ms per second "
+      "(GUI thread %.2f, the rest feeds the stream), sound server %.1f CPU-ms per second\n",
+      waited, done ? "yes" : "no", (end.program - start.program) * 1000 / waited,
+      (end.gui - start.gui) * 1000 / waited, (end.server - start.server) * 1000 / waited);
 }
 
 // The player's part on a frozen server: two long buffers are playing when the server stops; on
@@ -352,25 +389,35 @@ void MeasureFrozen(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
       }
     };
     for (WAVEHDR& header : headers) {
-      header = {reinterpret_cast<LPSTR>(tone.data()), DWORD(tone.size() * kBytesPerSample), 0, 0, 0, 1, nullptr, 0};
+      header = {reinterpret_cast<LPSTR>(tone.data()),
+                DWORD(tone.size() * kBytesPerSample),
+                0,
+                0,
+                0,
+                1,
+                nullptr,
+                0};
       api.waveOutPrepareHeader(h, &header, kHdrSize);
       api.waveOutWrite(h, &header, kHdrSize);
     }
     // Somewhere in the first buffer, at another point of the device's timing requests each time.
     const int playMs = std::uniform_int_distribution<int>(300, 2500)(random);
-    RunUntil(target, [] { return false; }, playMs);
+    RunUntil(
+        target, [] { return false; }, playMs);
     pulse.FreezeServer();
     const auto frozenAt = Clock::now();
-    RunUntil(target, [&] { return closed; }, 15000);
+    RunUntil(
+        target, [&] { return closed; }, 15000);
     closeMs.push_back(closed ? Seconds(Clock::now() - frozenAt) * 1000 : -1);
     pulse.ThawServer();
     if (!closed) break;
   }
   std::sort(closeMs.begin(), closeMs.end());
-  std::printf("server frozen mid-play -> close posted (%zu trials): median %.0f ms, max %.0f ms "
-              "(target <= 3000)%s\n",
-              closeMs.size(), closeMs[closeMs.size() / 2], closeMs.back(),
-              closeMs.front() < 0 ? "; a close never came" : "");
+  std::printf(
+      "server frozen mid-play -> close posted (%zu trials): median %.0f ms, max %.0f ms "
+      "(target <= 3000)%s\n",
+      closeMs.size(), closeMs[closeMs.size() / 2], closeMs.back(),
+      closeMs.front() < 0 ? "; a close never came" : "");
 }
 
 // Keylark's window is asked to close as a window manager asks it.
@@ -422,7 +469,7 @@ void MeasureProgramClose(PrivatePulse& pulse, const std::string& program) {
   }
   const TempSettingsFile settings("keylark-bench");  // the program inherits KEYLARK_REGISTRY
   std::ofstream(settings.Path()) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n"
-                             "\"Volume\"=dword:00000008\n\"Speed\"=dword:0000000c\n\n";
+                                    "\"Volume\"=dword:00000008\n\"Speed\"=dword:0000000c\n\n";
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, True);
   const pid_t child = fork();
@@ -460,8 +507,10 @@ void MeasureProgramClose(PrivatePulse& pulse, const std::string& program) {
     const double endMs = Seconds(Clock::now() - closeAt) * 1000;
     pulse.ThawServer();
     if (ended) {
-      std::printf("program window closed with its server frozen mid-transmission -> program end: "
-                  "%.0f ms (target <= 8000)\n", endMs);
+      std::printf(
+          "program window closed with its server frozen mid-transmission -> program end: "
+          "%.0f ms (target <= 8000)\n",
+          endMs);
     } else {
       std::printf("program close: the program had not ended 30 s after the close request\n");
     }

@@ -26,7 +26,8 @@ namespace {
 constexpr int kClientWidth = 536;
 constexpr int kClientHeight = 256;
 const char* const kCaption = "Keylark 1.2 by Brannoc";
-const char* const kAboutLine = "Keylark 1.2, the Morse contest trainer by Brannoc - https://keylark.example.org";
+const char* const kAboutLine =
+    "Keylark 1.2, the Morse contest trainer by Brannoc - https://keylark.example.org";
 
 // The program's icon: a straight key's knob above a dot and a dash, in the 16 basic colours.
 QIcon KeylarkIcon() {
@@ -38,12 +39,12 @@ QIcon KeylarkIcon() {
   p.setBrush(QColor(0, 0, 128));
   p.drawRoundedRect(1, 1, 30, 30, 5, 5);
   p.setBrush(QColor(255, 255, 0));
-  p.drawEllipse(4, 20, 7, 7);       // dot
-  p.drawRect(14, 21, 15, 5);        // dash
+  p.drawEllipse(4, 20, 7, 7);  // dot
+  p.drawRect(14, 21, 15, 5);   // dash
   p.setBrush(QColor(192, 192, 192));
-  p.drawRect(6, 13, 22, 3);         // the key's lever
+  p.drawRect(6, 13, 22, 3);  // the key's lever
   p.setBrush(QColor(255, 0, 0));
-  p.drawEllipse(20, 4, 9, 9);       // its knob
+  p.drawEllipse(20, 4, 9, 9);  // its knob
   return QIcon(picture);
 }
 }  // namespace
@@ -81,7 +82,8 @@ void TMorseMain::BuildControls() {
     l->adjustSize();  // labels size themselves to their text
     return l;
   };
-  auto spinBox = [&](int top, int minValue, int maxValue, int increment, int value, const char* hint) {
+  auto spinBox = [&](int top, int minValue, int maxValue, int increment, int value,
+                     const char* hint) {
     auto* box = new TSpinEdit(GroupBox5);
     place(box, 64, top, 48, 22);
     box->SetMinValue(minValue);
@@ -134,7 +136,8 @@ void TMorseMain::BuildControls() {
   Label6 = label(GroupBox5, "Hz", 120, 90);
 
   Label3 = label(GroupBox5, "Exchange:", 8, 124);
-  cbExchange = dropDownList(122, {"Serial No.", "Locator"}, "Select the contest exchange information");
+  cbExchange =
+      dropDownList(122, {"Serial No.", "Locator"}, "Select the contest exchange information");
 
   Label4 = label(GroupBox5, "Volume:", 8, 162);
   tbVolume = new QSlider(Qt::Horizontal, GroupBox5);
@@ -163,7 +166,8 @@ void TMorseMain::BuildControls() {
   Label7 = label(this, "Reply:", 96, 212);
   edReply = new QLineEdit(this);
   place(edReply, 136, 208, 120, 21);
-  edReply->setToolTip(QStringLiteral("Type the station's call or exchange sent to complete a contact"));
+  edReply->setToolTip(
+      QStringLiteral("Type the station's call or exchange sent to complete a contact"));
   Label10 = label(this, "Type '?' for repeat", 264, 212);
 
   StatusBar = new QStatusBar(this);
@@ -177,8 +181,9 @@ void TMorseMain::BuildControls() {
   LoadBuiltInCalls(*strCalls);
 
   for (QLineEdit* edit : {edReply, edUrCall}) edit->setMaxLength(32767);
-  for (QWidget* w : std::initializer_list<QWidget*>{GroupBox5, Label1, Label2, Label3, Label4, Label5, Label6,
-                                                    Label7, Label8, Label9, Label10, StatusBar})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{GroupBox5, Label1, Label2, Label3, Label4, Label5, Label6,
+                                       Label7, Label8, Label9, Label10, StatusBar})
     w->setFocusPolicy(Qt::NoFocus);
   setTabOrder(Tune, edReply);
   setTabOrder(edReply, lbLog);
@@ -244,7 +249,8 @@ void TMorseMain::WriteSettings() {
   // Minimising the window minimises the program while the window's own state stays normal, so a
   // window closed while minimised stores where it stood. Only the widget's record of its state
   // changes: the window on screen is left as it is.
-  if (windowState() & Qt::WindowMinimized) overrideWindowState(windowState() & ~Qt::WindowMinimized);
+  if (windowState() & Qt::WindowMinimized)
+    overrideWindowState(windowState() & ~Qt::WindowMinimized);
   SaveWindowPos(kRegistryKey, "WindowPos", this);
   WriteRegInteger(kRegistryKey, "Speed", seSpeed->Value());
   WriteRegInteger(kRegistryKey, "Spacing", cbSpacing->currentIndex());
@@ -324,7 +330,8 @@ void TMorseMain::closeEvent(QCloseEvent* Event) {
 // the key themselves before it reaches the window.
 void TMorseMain::keyPressEvent(QKeyEvent* Event) {
   const auto modifiers = Event->modifiers() & ~Qt::KeypadModifier;
-  if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+  if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+      modifiers == Qt::NoModifier) {
     Tune->click();
     return;
   }

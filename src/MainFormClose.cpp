@@ -11,17 +11,18 @@
 void TMorseMain::FormClose(TCloseAction& /*Action*/) {
   StopSending();
   if (lbLog->count() == 0) return;
-  if (MessageDlg("Contest over! Save log to file?", mtConfirmation, TMsgDlgButtons(mbYes) | mbNo, 0) != mrYes)
+  if (MessageDlg("Contest over! Save log to file?", mtConfirmation, TMsgDlgButtons(mbYes) | mbNo,
+                 0) != mrYes)
     return;
   SaveLog();
 }
 
 void TMorseMain::SaveLog() {
   const TFormatSettings settings = TFormatSettings::FromLocale(QLocale());
-  const QStringList header = {
-      windowTitle(), QString(),
-      ToQString("Log for " + OwnCall() + " on " + FormatDateTime("d mmm yyyy hh:nn", StartTime, settings)),
-      QString()};
+  const QStringList header = {windowTitle(), QString(),
+                              ToQString("Log for " + OwnCall() + " on " +
+                                        FormatDateTime("d mmm yyyy hh:nn", StartTime, settings)),
+                              QString()};
   for (int i = 0; i < header.size(); ++i) lbLog->insertItem(i, header[i]);
   lbLog->addItem(QString());
   lbLog->addItem(ToQString(SimpleText()));
@@ -30,7 +31,8 @@ void TMorseMain::SaveLog() {
   lines.reserve(lbLog->count());
   for (int i = 0; i < lbLog->count(); ++i) lines.push_back(FromQString(lbLog->item(i)->text()));
   // The name takes nothing from the locale.
-  const std::string path =
-      ProgramFolder + FormatDateTime("yyyymmddhhnn", StartTime, TFormatSettings::Default()) + ".LOG";
+  const std::string path = ProgramFolder +
+                           FormatDateTime("yyyymmddhhnn", StartTime, TFormatSettings::Default()) +
+                           ".LOG";
   SaveStringsToFile(lines, path);
 }

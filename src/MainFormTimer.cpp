@@ -40,7 +40,8 @@ void TMorseMain::TimerTimer() {
     } else if (contains('?')) {
       RemoveFirstQuestionMark();
       StopSending();
-      send(rng_.Random(2) == 0 ? "  " + StationCall + " " : "  " + StationCall + " " + StationCall + " ",
+      send(rng_.Random(2) == 0 ? "  " + StationCall + " "
+                               : "  " + StationCall + " " + StationCall + " ",
            qsSending);
     } else if (ReplyTimeout == 0) {
       if (ReplyText().empty())
@@ -83,14 +84,15 @@ void TMorseMain::LogContact() {
   lbLog->addItem(ToQString(PadLeft(std::to_string(n), 4) + " " + ShortTimeString(now, QLocale()) +
                            " " + PadRight(StationCall, 10) + " 599 599 " + ExchangeText));
   QListWidgetItem* line = lbLog->item(n - 1);
-  lbLog->selectionModel()->setCurrentIndex(lbLog->indexFromItem(line), QItemSelectionModel::NoUpdate);
+  lbLog->selectionModel()->setCurrentIndex(lbLog->indexFromItem(line),
+                                           QItemSelectionModel::NoUpdate);
   lbLog->scrollToItem(line);
 
   // n / E / 24 with E in days, as one division of whole numbers so that a half stays a half
   // and rounds to even. A clock set back to the start shows a rate of 0 rather than divide by 0.
-  const std::int64_t rate =
-      elapsedMs != 0 ? static_cast<std::int64_t>(std::nearbyint(n * 3600000.0 / static_cast<double>(elapsedMs)))
-                     : 0;
+  const std::int64_t rate = elapsedMs != 0 ? static_cast<std::int64_t>(std::nearbyint(
+                                                 n * 3600000.0 / static_cast<double>(elapsedMs)))
+                                           : 0;
   SetSimpleText(std::to_string(n) + " contacts. Rate: " + std::to_string(rate) +
                 " contacts / hr. Time remaining: " + std::to_string(minutesRemaining) + " mins.");
   WorkedCalls.push_back(StationCall);
@@ -100,8 +102,8 @@ void TMorseMain::LogContact() {
     close();
     return;
   }
-  static const char* const kPrefixes[5] = {"TU GL CQ TEST DE ", "RR TU ", "QSL TU ", "RR 73 GL CQ TEST ",
-                                           "RR GL "};
+  static const char* const kPrefixes[5] = {"TU GL CQ TEST DE ", "RR TU ", "QSL TU ",
+                                           "RR 73 GL CQ TEST ", "RR GL "};
   const int closing = rng_.Random(5);
   std::string text = kPrefixes[closing];
   switch (closing) {

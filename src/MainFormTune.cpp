@@ -13,8 +13,13 @@
 
 namespace {
 const char* const kCQTemplates[7] = {
-    "TEST TEST DE %s %s ", "CQ TEST CQ TEST %s %s K ", "%s %s TEST ", "TEST DE %s %s # ",
-    "CQ TEST %s ",         "TEST %s %s TEST ",         "CQ CQ TEST DE %s %s # ",
+    "TEST TEST DE %s %s ",
+    "CQ TEST CQ TEST %s %s K ",
+    "%s %s TEST ",
+    "TEST DE %s %s # ",
+    "CQ TEST %s ",
+    "TEST %s %s TEST ",
+    "CQ CQ TEST DE %s %s # ",
 };
 const char* const kAnswerFirst[7] = {" RR", " TU", " RR", " TU", " RR", "", ""};
 const char* const kAnswerLast[7] = {" BK ", " ", " ", " QSL? ", " OK? ", " ", " #"};
@@ -78,11 +83,13 @@ void TMorseMain::TuneClick() {
     // Whole ten-second periods since the start, counted in whole milliseconds as the contest
     // clock is; a clock set back counts as the start itself.
     const std::int64_t periods = std::llround((clock_.Now() - StartTime) * MSecsPerDay) / 10000;
-    const int n = periods <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>(periods, INT_MAX - 1001));
+    const int n =
+        periods <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>(periods, INT_MAX - 1001));
     ExchangeText = std::to_string(1001 + rng_.Random(n)).substr(1);
   } else if (exchangeKind == 1) {
     ExchangeText.clear();
-    for (auto [lo, hi] : {std::pair{'A', 'Z'}, {'A', 'Z'}, {'0', '9'}, {'0', '9'}, {'A', 'Z'}, {'A', 'Z'}})
+    for (auto [lo, hi] :
+         {std::pair{'A', 'Z'}, {'A', 'Z'}, {'0', '9'}, {'0', '9'}, {'A', 'Z'}, {'A', 'Z'}})
       ExchangeText += RandomChar(rng_, lo, hi);
   }
 

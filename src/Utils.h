@@ -21,18 +21,24 @@ struct TWindowPosRec {
 };
 static_assert(sizeof(TWindowPosRec) == 20);
 static_assert(offsetof(TWindowPosRec, Top) == 4 && offsetof(TWindowPosRec, Height) == 16);
-static_assert(std::endian::native == std::endian::little, "the record is read and written as raw bytes");
+static_assert(std::endian::native == std::endian::little,
+              "the record is read and written as raw bytes");
 
-std::string ReadRegString(const std::string& KeyPath, const std::string& Name, const std::string& Default);
+std::string ReadRegString(const std::string& KeyPath, const std::string& Name,
+                          const std::string& Default);
 void WriteRegString(const std::string& KeyPath, const std::string& Name, const std::string& Text);
-std::int32_t ReadRegInteger(const std::string& KeyPath, const std::string& Name, std::int32_t Default);
+std::int32_t ReadRegInteger(const std::string& KeyPath, const std::string& Name,
+                            std::int32_t Default);
 void WriteRegInteger(const std::string& KeyPath, const std::string& Name, std::int32_t Value);
 // Fills Size bytes of Buffer with the stored bytes, or with zeros when they cannot be read.
-void ReadRegBinary(const std::string& KeyPath, const std::string& Name, void* Buffer, std::int32_t Size);
-void WriteRegBinary(const std::string& KeyPath, const std::string& Name, const void* Buffer, std::int32_t Size);
+void ReadRegBinary(const std::string& KeyPath, const std::string& Name, void* Buffer,
+                   std::int32_t Size);
+void WriteRegBinary(const std::string& KeyPath, const std::string& Name, const void* Buffer,
+                    std::int32_t Size);
 
 // Moves the top-level Form to its stored place (and size, when RestoreSize), maximising it when
 // it was stored maximised. A record with a height of 40 or less leaves Form untouched.
-void RestoreWindowPos(const std::string& KeyPath, const std::string& Name, QWidget* Form, bool RestoreSize);
+void RestoreWindowPos(const std::string& KeyPath, const std::string& Name, QWidget* Form,
+                      bool RestoreSize);
 // Stores Form's state, and its place and size only while it is in its normal state.
 void SaveWindowPos(const std::string& KeyPath, const std::string& Name, QWidget* Form);

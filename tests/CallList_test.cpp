@@ -23,7 +23,9 @@ std::vector<std::string> Calls() {
 
 bool HasStroke(const std::string& c) { return c.find('/') != std::string::npos; }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
-int Digits(const std::string& c) { return static_cast<int>(std::count_if(c.begin(), c.end(), IsDigit)); }
+int Digits(const std::string& c) {
+  return static_cast<int>(std::count_if(c.begin(), c.end(), IsDigit));
+}
 
 int CountIf(const std::function<bool(const std::string&)>& pred) {
   const auto calls = Calls();
@@ -67,8 +69,8 @@ TEST(CallList, UsesOnlyUpperCaseLettersDigitsAndStroke) {
 }
 
 TEST(CallList, LengthsMatchTheTable) {
-  const std::map<std::size_t, int> expected = {{3, 13},   {4, 1278}, {5, 2711}, {6, 1872}, {7, 39},
-                                               {8, 52},   {9, 21},   {10, 12},  {11, 2}};
+  const std::map<std::size_t, int> expected = {{3, 13}, {4, 1278}, {5, 2711}, {6, 1872}, {7, 39},
+                                               {8, 52}, {9, 21},   {10, 12},  {11, 2}};
   std::map<std::size_t, int> got;
   for (const std::string& c : Calls()) ++got[c.size()];
   EXPECT_EQ(got, expected);
@@ -77,11 +79,17 @@ TEST(CallList, LengthsMatchTheTable) {
 
 TEST(CallList, StrokesStandInsideLongerCallsOnly) {
   EXPECT_EQ(CountIf([](const std::string& c) { return !HasStroke(c); }), 5864);
-  EXPECT_EQ(CountIf([](const std::string& c) { return !HasStroke(c) && (c.size() < 3 || c.size() > 7); }), 0);
+  EXPECT_EQ(
+      CountIf([](const std::string& c) { return !HasStroke(c) && (c.size() < 3 || c.size() > 7); }),
+      0);
   EXPECT_EQ(CountIf(HasStroke), 136);
-  EXPECT_EQ(CountIf([](const std::string& c) { return std::count(c.begin(), c.end(), '/') == 2; }), 4);
-  EXPECT_EQ(CountIf([](const std::string& c) { return std::count(c.begin(), c.end(), '/') > 2; }), 0);
-  EXPECT_EQ(CountIf([](const std::string& c) { return HasStroke(c) && (c.size() < 6 || c.size() > 11); }), 0);
+  EXPECT_EQ(CountIf([](const std::string& c) { return std::count(c.begin(), c.end(), '/') == 2; }),
+            4);
+  EXPECT_EQ(CountIf([](const std::string& c) { return std::count(c.begin(), c.end(), '/') > 2; }),
+            0);
+  EXPECT_EQ(
+      CountIf([](const std::string& c) { return HasStroke(c) && (c.size() < 6 || c.size() > 11); }),
+      0);
   EXPECT_EQ(CountIf([](const std::string& c) { return c.front() == '/' || c.back() == '/'; }), 0);
 }
 
@@ -111,8 +119,16 @@ TEST(CallList, RepeatsMatchTheTable) {
   std::map<int, int> calls_by_occurrences;
   for (const auto& [call, n] : occurrences)
     if (n > 1) ++calls_by_occurrences[n];
-  EXPECT_EQ(calls_by_occurrences, (std::map<int, int>{{2, 564}, {3, 167}, {4, 73}, {5, 31}, {6, 16},
-                                                      {7, 2}, {8, 5}, {9, 3}, {10, 3}, {12, 1}}));
+  EXPECT_EQ(calls_by_occurrences, (std::map<int, int>{{2, 564},
+                                                      {3, 167},
+                                                      {4, 73},
+                                                      {5, 31},
+                                                      {6, 16},
+                                                      {7, 2},
+                                                      {8, 5},
+                                                      {9, 3},
+                                                      {10, 3},
+                                                      {12, 1}}));
 
   std::set<std::string> seen;
   int repeats = 0;

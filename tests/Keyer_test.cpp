@@ -82,7 +82,8 @@ class KeyerTest : public ::testing::Test {
   std::string Heard(unsigned char c) {
     std::string code;
     for (const Stretch& r : Runs(Render(c))) {
-      if (r.mark) code += r.samples == keyer.DotLength ? '.' : r.samples == 3 * keyer.DotLength ? '-' : '?';
+      if (r.mark)
+        code += r.samples == keyer.DotLength ? '.' : r.samples == 3 * keyer.DotLength ? '-' : '?';
     }
     return code;
   }
@@ -100,6 +101,7 @@ struct TimingCase {
 };
 
 TEST_F(KeyerTest, CharacterTiming) {
+  // clang-format off
   const TimingCase cases[] = {
       {'E', 20, 0, 3840, {{true, 480}, {false, 1440}}},
       {'T', 20, 0, 5760, {{true, 1440}, {false, 1440}}},
@@ -115,8 +117,10 @@ TEST_F(KeyerTest, CharacterTiming) {
       {' ', 20, -1, 0, {}},
       {'z', 20, -1, 0, {}},
   };
+  // clang-format on
   for (const TimingCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "'" << c.character << "' " << c.speedWpm << " wpm, spacing " << c.spacingIndex);
+    SCOPED_TRACE(testing::Message()
+                 << "'" << c.character << "' " << c.speedWpm << " wpm, spacing " << c.spacingIndex);
     Set(c.speedWpm, c.spacingIndex);
     const auto samples = Render(c.character);
     EXPECT_EQ(static_cast<std::int32_t>(samples.size()) * 2, c.bytes);
@@ -128,7 +132,8 @@ TEST_F(KeyerTest, CharactersWithoutCodeRenderAsASpace) {
   for (int spacing : {0, 2}) {
     Set(20, spacing);
     const auto space = Render(' ');
-    for (unsigned char c : {'e', '[', '(', '\0', '"', '\'', ')', ':', ';', '<', '>', '\x7f', '\xff'}) {
+    for (unsigned char c :
+         {'e', '[', '(', '\0', '"', '\'', ')', ':', ';', '<', '>', '\x7f', '\xff'}) {
       SCOPED_TRACE(static_cast<int>(c));
       EXPECT_EQ(Render(c), space);
     }
@@ -161,12 +166,12 @@ TEST_F(KeyerTest, GapsBetweenCharactersAndWords) {
 
 TEST_F(KeyerTest, EveryCharacterSoundsItsCode) {
   const std::string expected[59] = {
-      "",       ".-...",  "",       "-.--.",  "...-.-", "...-.",  "-.-.-",  "",       "",       "",
-      "...-.-", ".-.-.",  "--..--", "-....-", ".-.-.-", "-..-.",  "-----",  ".----",  "..---",  "...--",
-      "....-",  ".....",  "-....",  "--...",  "---..",  "----.",  "",       "",       "",       "-...-",
-      "",       "..--..", ".-.-",   ".-",     "-...",   "-.-.",   "-..",    ".",      "..-.",   "--.",
-      "....",   "..",     ".---",   "-.-",    ".-..",   "--",     "-.",     "---",    ".--.",   "--.-",
-      ".-.",    "...",    "-",      "..-",    "...-",   ".--",    "-..-",   "-.--",   "--..",
+      "",       ".-...",  "",       "-.--.",  "...-.-", "...-.", "-.-.-", "",      "",      "",
+      "...-.-", ".-.-.",  "--..--", "-....-", ".-.-.-", "-..-.", "-----", ".----", "..---", "...--",
+      "....-",  ".....",  "-....",  "--...",  "---..",  "----.", "",      "",      "",      "-...-",
+      "",       "..--..", ".-.-",   ".-",     "-...",   "-.-.",  "-..",   ".",     "..-.",  "--.",
+      "....",   "..",     ".---",   "-.-",    ".-..",   "--",    "-.",    "---",   ".--.",  "--.-",
+      ".-.",    "...",    "-",      "..-",    "...-",   ".--",   "-..-",  "-.--",  "--..",
   };
   for (int code = 32; code <= 90; ++code) {
     SCOPED_TRACE(static_cast<char>(code));
@@ -182,8 +187,10 @@ struct SpeedCase {
 };
 
 TEST_F(KeyerTest, DotLengthFromSpeed) {
+  // clang-format off
   const SpeedCase cases[] = {{11, 872}, {12, 800}, {13, 738}, {14, 685}, {16, 600}, {18, 533},
                              {20, 480}, {30, 320}, {40, 240}, {60, 160}, {61, 157}};
+  // clang-format on
   for (const SpeedCase& c : cases) {
     keyer.speedWpm = c.speedWpm;
     keyer.SpeedChange();
@@ -193,8 +200,10 @@ TEST_F(KeyerTest, DotLengthFromSpeed) {
 
 TEST_F(KeyerTest, UnusableSpeedKeepsTheLastDotLength) {
   // From 20 wpm; the values a half-typed or mistyped speed box can report.
+  // clang-format off
   const SpeedCase cases[] = {{0, 480}, {-3, 480}, {1, 480}, {4, 480}, {5, 1920},
                              {14, 685}, {9600, 1}, {9601, 480}, {99999, 480}};
+  // clang-format on
   for (const SpeedCase& c : cases) {
     keyer.DotLength = 480;
     keyer.speedWpm = c.speedWpm;

@@ -10,13 +10,13 @@
 #include "Utils.h"
 #include "WaveOutFromEnvironment.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -62,11 +62,11 @@ TEST(KeylarkRestart, TheSecondRunFindsTheSettingsAndPositionOfTheFirst) {
 
   ASSERT_TRUE(RunProgram([](TMorseMain& w) {
     EXPECT_EQ(QApplication::focusWidget(), w.edReply);
-    Keys(w, {Qt::Key_Tab, Qt::Key_Tab});                    // the log list, the speed box
+    Keys(w, {Qt::Key_Tab, Qt::Key_Tab});                         // the log list, the speed box
     Keys(w, {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Tab});  // 26 wpm
-    Keys(w, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab});     // spacing "Long"
-    Keys(w, {Qt::Key_Down, Qt::Key_Tab});                   // 680 Hz
-    Keys(w, {Qt::Key_Down, Qt::Key_Tab});                   // "Locator"
+    Keys(w, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab});          // spacing "Long"
+    Keys(w, {Qt::Key_Down, Qt::Key_Tab});                        // 680 Hz
+    Keys(w, {Qt::Key_Down, Qt::Key_Tab});                        // "Locator"
     Keys(w, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Tab});  // volume 3
     ASSERT_EQ(QApplication::focusWidget(), w.edUrCall);
     w.edUrCall->selectAll();

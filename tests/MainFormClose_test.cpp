@@ -91,7 +91,8 @@ class CloseTest : public MainFormFixture {
 
   std::vector<std::string> ListLines() const {
     std::vector<std::string> lines;
-    for (int i = 0; i < form->lbLog->count(); ++i) lines.push_back(FromQString(form->lbLog->item(i)->text()));
+    for (int i = 0; i < form->lbLog->count(); ++i)
+      lines.push_back(FromQString(form->lbLog->item(i)->text()));
     return lines;
   }
 
@@ -140,8 +141,9 @@ TEST_F(CloseTest, ThreeContactsMakeANineLineFile) {
   for (const auto& line : lines) expected += line + "\r\n";
   const std::string written = ReadFile(LogPath());
   EXPECT_EQ(written, expected);
-  const std::size_t sum = std::accumulate(lines.begin(), lines.end(), std::size_t{0},
-                                          [](std::size_t n, const std::string& l) { return n + l.size(); });
+  const std::size_t sum =
+      std::accumulate(lines.begin(), lines.end(), std::size_t{0},
+                      [](std::size_t n, const std::string& l) { return n + l.size(); });
   EXPECT_EQ(written.size(), sum + 18);
 }
 
@@ -153,6 +155,7 @@ TEST_F(CloseTest, TheHeaderTakesTheOwnCallAsTypedAndTheStartTime) {
     QLocale locale;
     const char* header;
     const char* contactTime;
+    // clang-format off
   } cases[] = {
       {"MYCALL", 0, english, kHeader, "9:05 AM"},
       {"", 0, english, "Log for  on 7 Mar 2009 09:05", "9:05 AM"},
@@ -163,6 +166,7 @@ TEST_F(CloseTest, TheHeaderTakesTheOwnCallAsTypedAndTheStartTime) {
       // The locale's month name, one byte a character.
       {"MYCALL", 0, QLocale(QLocale::German, QLocale::Germany), "Log for MYCALL on 7 M\xe4rz 2009 09:05", "09:05"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
     QLocale::setDefault(c.locale);
@@ -172,9 +176,10 @@ TEST_F(CloseTest, TheHeaderTakesTheOwnCallAsTypedAndTheStartTime) {
     clock.AdvanceSeconds(c.savedAfterSeconds);
     std::filesystem::remove(LogPath());
     ASSERT_TRUE(CloseWith(ClickButton("&Yes")));
-    EXPECT_EQ(ReadFile(LogPath()), Caption() + "\r\n\r\n" + c.header + "\r\n\r\n" + "   1 " + c.contactTime +
-                                       " K1A        599 599 JP42LR\r\n\r\n" +
-                                       "1 contacts. Rate: 120 contacts / hr. Time remaining: 60 mins.\r\n");
+    EXPECT_EQ(ReadFile(LogPath()),
+              Caption() + "\r\n\r\n" + c.header + "\r\n\r\n" + "   1 " + c.contactTime +
+                  " K1A        599 599 JP42LR\r\n\r\n" +
+                  "1 contacts. Rate: 120 contacts / hr. Time remaining: 60 mins.\r\n");
   }
 }
 
@@ -183,6 +188,7 @@ TEST_F(CloseTest, OnlyYesSaves) {
     const char* what;
     TDialogAnswer answer;
     bool saves;
+    // clang-format off
   } cases[] = {
       {"Yes", ClickButton("&Yes"), true},
       {"Enter", PressKey(Qt::Key_Return), true},
@@ -190,6 +196,7 @@ TEST_F(CloseTest, OnlyYesSaves) {
       {"Esc", PressKey(Qt::Key_Escape), false},
       {"the close box", CloseBox(), false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Restart();
@@ -242,8 +249,8 @@ TEST_F(CloseTest, AFileThatCannotBeCreatedKeepsTheWindowOpen) {
   std::vector<std::string> seen;
   auto yesThenRecordTheError = [&seen](QMessageBox& box) {
     AnswerNextDialog([&seen](QMessageBox& error) {
-      seen.push_back(LastDialog().caption.toStdString() + "|" + LastDialog().text.toStdString() + "|" +
-                     LastDialog().buttons.join(",").toStdString());
+      seen.push_back(LastDialog().caption.toStdString() + "|" + LastDialog().text.toStdString() +
+                     "|" + LastDialog().buttons.join(",").toStdString());
       EXPECT_EQ(LastDialog().icon, QMessageBox::Critical);
       ClickButton("OK")(error);
     });
@@ -254,13 +261,14 @@ TEST_F(CloseTest, AFileThatCannotBeCreatedKeepsTheWindowOpen) {
 
   EXPECT_FALSE(CloseWith(yesThenRecordTheError));
   EXPECT_TRUE(form->isVisible()) << "the close is abandoned";
-  EXPECT_EQ(ListLines(), (std::vector<std::string>{Caption(), "", kHeader, "", contact, "", status}));
+  EXPECT_EQ(ListLines(),
+            (std::vector<std::string>{Caption(), "", kHeader, "", contact, "", status}));
 
   // A second Yes doubles the added lines and fails the same way.
   EXPECT_FALSE(CloseWith(yesThenRecordTheError));
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(ListLines(), (std::vector<std::string>{Caption(), "", kHeader, "", Caption(), "", kHeader, "", contact,
-                                                   "", status, "", status}));
+  EXPECT_EQ(ListLines(), (std::vector<std::string>{Caption(), "", kHeader, "", Caption(), "",
+                                                   kHeader, "", contact, "", status, "", status}));
   EXPECT_EQ(seen, std::vector<std::string>(2, "Keylark|Cannot create file " + path + ".|OK"));
   EXPECT_TRUE(form->Timer->isActive()) << "the contest goes on";
 }
@@ -268,7 +276,9 @@ TEST_F(CloseTest, AFileThatCannotBeCreatedKeepsTheWindowOpen) {
 // The program's folder is named in the file system's encoding, UTF-8; the box shows it so.
 TEST_F(CloseTest, TheErrorNamesAFolderOutsideAsciiAsItIsNamed) {
   LogContacts({"K1A"});
-  form->ProgramFolder = folder + "/\xc3\x9c" "bungen/";  // "Übungen", not there
+  form->ProgramFolder = folder +
+                        "/\xc3\x9c"
+                        "bungen/";  // "Übungen", not there
   QString error;
   AnswerNextDialog([&error](QMessageBox& box) {
     AnswerNextDialog([&error](QMessageBox& errorBox) {
@@ -278,8 +288,8 @@ TEST_F(CloseTest, TheErrorNamesAFolderOutsideAsciiAsItIsNamed) {
     ClickButton("&Yes")(box);
   });
   EXPECT_FALSE(form->close());
-  const QString expected =
-      QString::fromLatin1("Cannot create file " + folder + "/") + QChar(0xDC) + "bungen/" + kLogName + ".";
+  const QString expected = QString::fromLatin1("Cannot create file " + folder + "/") + QChar(0xDC) +
+                           "bungen/" + kLogName + ".";
   EXPECT_EQ(error.toStdString(), expected.toStdString());
 }
 
@@ -307,7 +317,8 @@ TEST_F(CloseTest, AFailedWriteKeepsTheEarlierFile) {
   EXPECT_EQ(error, "Keylark|Stream write error.");
   EXPECT_EQ(ReadFile(LogPath()), "a good log\r\n");
   std::vector<std::string> entries;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) entries.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    entries.push_back(e.path().filename());
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, std::vector<std::string>{kLogName}) << "no partial file left";
   EXPECT_EQ(ListLines().size(), 7u);
@@ -325,7 +336,8 @@ TEST_F(CloseTest, TheSoundStopsBeforeTheQuestion) {
   bool resetBeforeQuestion = false;
   EXPECT_TRUE(CloseWith([&](QMessageBox& box) {
     openAtQuestion = waveOut.IsOpen();
-    for (const auto& call : waveOut.Calls()) resetBeforeQuestion |= call.kind == TestWaveOut::CallKind::Reset;
+    for (const auto& call : waveOut.Calls())
+      resetBeforeQuestion |= call.kind == TestWaveOut::CallKind::Reset;
     ClickButton("&No")(box);
   }));
   EXPECT_FALSE(openAtQuestion);
@@ -343,7 +355,8 @@ TEST_F(CloseTest, ATransmissionStartedDuringTheQuestionEndsBeforeDestruction) {
   EXPECT_TRUE(CloseWith([&](QMessageBox& box) {
     QElapsedTimer waited;
     waited.start();
-    while (!waveOut.IsOpen() && waited.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!waveOut.IsOpen() && waited.elapsed() < 2000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     Pump();  // its first buffers go out
     openDuringQuestion = waveOut.IsOpen() && !waveOut.Queued().empty();
     ClickButton("&No")(box);

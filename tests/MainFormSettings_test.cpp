@@ -32,7 +32,8 @@ struct RawValue {
 
 std::optional<RawValue> ReadRaw(const char* name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return std::nullopt;
   RawValue value;
   value.bytes.resize(1024);
   DWORD size = static_cast<DWORD>(value.bytes.size());
@@ -111,6 +112,7 @@ TEST_F(MainFormSettingsTest, StoredValuesAsTheControlsTakeThemAndStoreThemBack) 
     const char* storedText;
     std::int32_t shown;  // what the control holds
     std::int32_t storedBack;
+    // clang-format off
   } cases[] = {
       {"Speed", Integer, 8, "", 12, 12},
       {"Speed", Integer, 100, "", 60, 60},
@@ -128,8 +130,10 @@ TEST_F(MainFormSettingsTest, StoredValuesAsTheControlsTakeThemAndStoreThemBack) 
       {"Volume", Integer, 12, "", 8, 8},
       {"Volume", Integer, -3, "", 0, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " stored as " + (c.kind == Text ? c.storedText : std::to_string(c.stored)));
+    SCOPED_TRACE(std::string(c.name) + " stored as " +
+                 (c.kind == Text ? c.storedText : std::to_string(c.stored)));
     ForgetEverything();
     if (c.kind == Integer)
       WriteRegInteger(kKey, c.name, c.stored);
@@ -142,8 +146,10 @@ TEST_F(MainFormSettingsTest, StoredValuesAsTheControlsTakeThemAndStoreThemBack) 
       Create();
     EXPECT_EQ(random.Remaining(), 0u);
     const std::map<std::string, std::int32_t> shown = {
-        {"Speed", form->seSpeed->Value()},          {"Pitch", form->sePitch->Value()},
-        {"Spacing", form->cbSpacing->currentIndex()}, {"Exchange", form->cbExchange->currentIndex()},
+        {"Speed", form->seSpeed->Value()},
+        {"Pitch", form->sePitch->Value()},
+        {"Spacing", form->cbSpacing->currentIndex()},
+        {"Exchange", form->cbExchange->currentIndex()},
         {"Volume", form->tbVolume->value()}};
     EXPECT_EQ(shown.at(c.name), c.shown);
     if (std::string(c.name) == "Spacing") {
@@ -282,12 +288,14 @@ TEST_F(MainFormSettingsTest, ThePositionIsStoredAtTheEndAndRestoredButNotTheSize
   const struct {
     int left, top, width, height;
     QPoint pos;
+    // clang-format off
   } cases[] = {
       {40, 60, 900, 700, {40, 60}},
       {screenWidth, 70, 536, 256, {2, 70}},
       {-20, 80, 536, 256, {-20, 80}},
       {50, 90, 536, 40, {2, 115}},  // too low to be a record: nothing restored
   };
+  // clang-format on
   for (const auto& c : cases) {
     record = TWindowPosRec{};
     record.Left = c.left;

@@ -34,7 +34,8 @@ class TimerTest : public MainFormFixture {
 
   // Tune brings in Call: CQ template 0; the locator JP42LR (kind 1), or serial 001 at the start
   // (kind 0), or no exchange (kind -1); report 0 and answer 0.
-  void TuneIn(int kind = 1, const std::string& call = "K1A", std::initializer_list<int> callDraws = {}) {
+  void TuneIn(int kind = 1, const std::string& call = "K1A",
+              std::initializer_list<int> callDraws = {}) {
     form->cbExchange->setCurrentIndex(kind);
     form->strCalls->SetStrings({call});
     random.Push({0, 0, 0, 0});  // pitch, speed, loudness, list entry
@@ -85,6 +86,7 @@ TEST_F(TimerTest, EachStateActsOnTheReplyAsTheTableSays) {
     std::uint8_t newState = qsAwaitCall;
     const char* replyAfter = nullptr;  // nullptr: as before
   };
+  // clang-format off
   const Case cases[] = {
       {.what = "call copied", .reply = "K1A", .sent = kAnswer, .newState = qsAnswering, .replyAfter = ""},
       {.what = "call in lower case", .reply = "k1a", .sent = kAnswer, .newState = qsAnswering, .replyAfter = ""},
@@ -144,6 +146,7 @@ TEST_F(TimerTest, EachStateActsOnTheReplyAsTheTableSays) {
       {.what = "a blank behind the exchange, waiting", .state = qsAwaitExchange, .timeout = 5,
        .reply = "JP42LR ", .newState = qsAwaitExchange},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TuneIn(c.kind);
@@ -169,7 +172,8 @@ TEST_F(TimerTest, EachStateActsOnTheReplyAsTheTableSays) {
       EXPECT_EQ(form->SendText, before);
     }
     if (std::string(c.reply).find('?') != std::string::npos) {
-      EXPECT_EQ(form->edReply->cursorPosition(), static_cast<int>(ReplyBox().size())) << "caret at the end";
+      EXPECT_EQ(form->edReply->cursorPosition(), static_cast<int>(ReplyBox().size()))
+          << "caret at the end";
       EXPECT_FALSE(form->edReply->hasSelectedText());
     }
   }
@@ -249,8 +253,9 @@ TEST_F(TimerTest, AWholeContactFromCQToTheWorkedBeforeNotice) {
   EXPECT_EQ(form->QsoState, qsAwaitCall) << "it keeps waiting for a call";
   EXPECT_EQ(form->lbLog->count(), 1) << "never logged twice";
 
-  EXPECT_EQ(sent, (std::vector<std::string>{kCQ, kCQ, kAnswer, "RR 73 GL CQ TEST K1A ",
-                                            "  MYCALL SRI OM QSO BEFORE GL   TEST TEST DE K1A K1A "}));
+  EXPECT_EQ(sent,
+            (std::vector<std::string>{kCQ, kCQ, kAnswer, "RR 73 GL CQ TEST K1A ",
+                                      "  MYCALL SRI OM QSO BEFORE GL   TEST TEST DE K1A K1A "}));
 }
 
 TEST_F(TimerTest, RepeatsForEachQuestionMark) {
@@ -277,7 +282,8 @@ TEST_F(TimerTest, RepeatsForEachQuestionMark) {
   Tick();
   PlayToEnd();
   EXPECT_EQ(form->QsoState, qsAwaitExchange);
-  EXPECT_EQ(sent, (std::vector<std::string>{"  K1A ", "  K1A K1A ", "  K1A ", kAnswer, " 599 JP42LR "}));
+  EXPECT_EQ(sent,
+            (std::vector<std::string>{"  K1A ", "  K1A K1A ", "  K1A ", kAnswer, " 599 JP42LR "}));
 }
 
 TEST_F(TimerTest, AWrongExchangeLeftInTheBoxIsCorrectedAfterEachEnd) {
@@ -352,19 +358,22 @@ TEST_F(TimerTest, LogLineLayout) {
     std::initializer_list<int> callDraws;
     double secondsAfterStart;
     const char* line;
+    // clang-format off
   } cases[] = {
       {"K1A", {}, 30, "   1 9:05 AM K1A        599 599 JP42LR"},
       {"K1ABCDEF123", {}, 30 * 60, "   2 9:35 AM K1ABCDEF12 599 599 JP42LR"},  // cut to 10
       // An evening start: the short time's width follows the locale.
       {"DL1ABC", {2, 1, 0}, 12.5 * 3600, "   3 9:35 PM DL1ABC     599 599 JP42LR"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.call);
     TuneIn(1, c.call, c.callDraws);
     form->QsoState = qsAwaitExchange;
     Reply(kLocator);
     At(c.secondsAfterStart);
-    if (c.secondsAfterStart > 3600) form->StartTime = clock.Now() - 60 / SecsPerDay;  // contest goes on
+    if (c.secondsAfterStart > 3600)
+      form->StartTime = clock.Now() - 60 / SecsPerDay;  // contest goes on
     Tick({2});
     const int n = form->lbLog->count();
     EXPECT_EQ(LogLine(n - 1), c.line);
@@ -379,6 +388,7 @@ TEST_F(TimerTest, StatusLineAndContestEnd) {
     int linesBefore;
     const char* status;
     bool over;
+    // clang-format off
   } cases[] = {
       {30, 0, "1 contacts. Rate: 120 contacts / hr. Time remaining: 60 mins.", false},
       {7 * 60 + 30, 9, "10 contacts. Rate: 80 contacts / hr. Time remaining: 53 mins.", false},
@@ -394,6 +404,7 @@ TEST_F(TimerTest, StatusLineAndContestEnd) {
       {60 * 60, 0, "1 contacts. Rate: 1 contacts / hr. Time remaining: 0 mins.", true},
       {62 * 60, 3, "4 contacts. Rate: 4 contacts / hr. Time remaining: -2 mins.", true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     form->lbLog->clear();

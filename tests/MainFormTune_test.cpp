@@ -14,7 +14,8 @@ class TuneTest : public MainFormFixture {
   void SetUp() override { Create(); }
 
   // Runs Tune with a one-entry call list and the draws given; returns the bounds asked for.
-  std::vector<int> TuneWith(const std::vector<std::string>& calls, std::initializer_list<int> draws) {
+  std::vector<int> TuneWith(const std::vector<std::string>& calls,
+                            std::initializer_list<int> draws) {
     form->strCalls->SetStrings(calls);
     random.Push(draws);
     random.ClearBounds();
@@ -52,6 +53,7 @@ TEST_F(TuneTest, CallRules) {
     const char* entry;
     std::vector<int> letters;  // draws for the letters among the last three positions
     const char* call;
+    // clang-format off
   } cases[] = {
       {"K1A", {}, "K1A"},              // three characters: unchanged
       {"G4FO", {25, 24}, "G4YZ"},       // letter digit letter letter: fourth then third redrawn
@@ -63,6 +65,7 @@ TEST_F(TuneTest, CallRules) {
       {"W1AW", {0, 22}, "W1WA"},        // a letter may come out as itself
       {"", {}, ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<int> draws = {0, 0, 0, 0};
     draws.insert(draws.end(), c.letters.begin(), c.letters.end());
@@ -85,6 +88,7 @@ TEST_F(TuneTest, TheOwnCallIsNeverTheStationsCall) {
     const char* own;
     std::vector<int> callDraws;
     const char* call;
+    // clang-format off
   } cases[] = {
       // An empty entry with an empty own call is drawn again.
       {{"", "K1A"}, "", {0, 1}, "K1A"},
@@ -96,6 +100,7 @@ TEST_F(TuneTest, TheOwnCallIsNeverTheStationsCall) {
       // A trailing space in the own call makes it differ.
       {{"K1A"}, "K1A ", {0}, "K1A"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     form->strCalls->SetStrings(c.list);
     form->edUrCall->setText(QString::fromLatin1(c.own));
@@ -105,7 +110,8 @@ TEST_F(TuneTest, TheOwnCallIsNeverTheStationsCall) {
     form->TuneClick();
     EXPECT_EQ(form->StationCall, c.call) << c.own;
     EXPECT_EQ(random.Remaining(), 0u) << c.own;
-    EXPECT_EQ(form->AnswerText.substr(0, std::string(c.own).size()), c.own) << "the own call as typed";
+    EXPECT_EQ(form->AnswerText.substr(0, std::string(c.own).size()), c.own)
+        << "the own call as typed";
   }
 }
 
@@ -131,6 +137,7 @@ TEST_F(TuneTest, SerialNumbers) {
     int report;
     const char* exchange;
     const char* reportText;
+    // clang-format off
   } cases[] = {
       {0, 0, 0, 0, "001", " 599 001"},
       {19.999, 1, 0, 1, "001", " 5NN 001"},
@@ -142,6 +149,7 @@ TEST_F(TuneTest, SerialNumbers) {
       {25 * 3600 + 5, 9000, 8999, 2, "0000", " 5NN TTT0"},  // four digits; only three are cut
       {-3600, 0, 0, 0, "001", " 599 001"},        // a clock set back counts as the start
   };
+  // clang-format on
   for (const auto& c : cases) {
     clock.Set(form->StartTime + c.secondsAfterStart / 86400.0);
     random.Push({0, 0, 0, 0, 0, c.draw, c.report, 0});
@@ -160,10 +168,12 @@ TEST_F(TuneTest, ALocatorUnderTheCutReportKeepsItsDigits) {
   const struct {
     std::initializer_list<int> locator;
     const char* reportText;
+    // clang-format off
   } cases[] = {
       {{9, 9, 0, 9, 0, 0}, " 5NN JJ09AA"},
       {{9, 9, 9, 0, 0, 0}, " 5NN JJ90AA"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     random.Push({0, 0, 0, 0, 0});  // pitch, speed, loudness, list entry, CQ template
     random.Push(c.locator);
@@ -196,9 +206,9 @@ TEST_F(TuneTest, TuneStopsTheTransmissionUnderWay) {
   EXPECT_FALSE(waveOut.IsOpen());
   EXPECT_FALSE(form->Sending);
   const auto& calls = waveOut.Calls();
-  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
-                          [](const auto& call) { return call.kind == TestWaveOut::CallKind::Reset; }))
-      << "stopped, not played out";
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const auto& call) {
+    return call.kind == TestWaveOut::CallKind::Reset;
+  })) << "stopped, not played out";
 }
 
 TEST_F(TuneTest, WorkedExampleAndTheTexts) {
@@ -213,11 +223,15 @@ TEST_F(TuneTest, WorkedExampleAndTheTexts) {
   EXPECT_EQ(form->QsoState, qsAwaitCall);
   EXPECT_EQ(form->ReplyTimeout, 0);
 
-  const char* templates[7] = {"TEST TEST DE K1A K1A ", "CQ TEST CQ TEST K1A K1A K ", "K1A K1A TEST ",
-                              "TEST DE K1A K1A # ",    "CQ TEST K1A ",               "TEST K1A K1A TEST ",
+  const char* templates[7] = {"TEST TEST DE K1A K1A ",
+                              "CQ TEST CQ TEST K1A K1A K ",
+                              "K1A K1A TEST ",
+                              "TEST DE K1A K1A # ",
+                              "CQ TEST K1A ",
+                              "TEST K1A K1A TEST ",
                               "CQ CQ TEST DE K1A K1A # "};
-  const char* answers[7] = {"MYCALL RR 599 001 599 001 BK ", "MYCALL TU 599 001 599 001 ",
-                            "MYCALL RR 599 001 599 001 ",    "MYCALL TU 599 001 599 001 QSL? ",
+  const char* answers[7] = {"MYCALL RR 599 001 599 001 BK ",  "MYCALL TU 599 001 599 001 ",
+                            "MYCALL RR 599 001 599 001 ",     "MYCALL TU 599 001 599 001 QSL? ",
                             "MYCALL RR 599 001 599 001 OK? ", "MYCALL 599 001 599 001 ",
                             "MYCALL 599 001 599 001 #"};
   for (int i = 0; i < 7; ++i) {
@@ -240,10 +254,12 @@ TEST_F(TuneTest, StationSpeedAndPitchLieAroundTheSettings) {
     int speed, speedDraw, dotLength;
     int pitch, pitchDraw;
     double frequency;
+    // clang-format off
   } cases[] = {
       {12, 0, 872, 600, 0, 551},   {12, 1, 800, 600, 99, 650}, {12, 2, 738, 1000, 0, 951},
       {60, 0, 162, 1000, 99, 1050}, {60, 1, 160, 700, 49, 700}, {60, 2, 157, 700, 50, 701},
   };
+  // clang-format on
   for (const auto& c : cases) {
     form->seSpeed->SetValue(c.speed);
     form->sePitch->SetValue(c.pitch);
@@ -257,7 +273,8 @@ TEST_F(TuneTest, StationSpeedAndPitchLieAroundTheSettings) {
 TEST_F(TuneTest, ASpeedBoxBelowSixWhileTypingStillGivesAKeyableSpeed) {
   form->cbExchange->setCurrentIndex(1);
   form->strCalls->SetStrings({"K1A"});
-  form->seSpeed->findChild<QLineEdit*>()->setText("1");  // the box reads 1 until the focus leaves it
+  form->seSpeed->findChild<QLineEdit*>()->setText(
+      "1");  // the box reads 1 until the focus leaves it
   ASSERT_EQ(form->seSpeed->Value(), 1);
   random.Push({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   form->TuneClick();

@@ -1,8 +1,8 @@
 // The main window: its first start, its controls and layout, the keyboard, the settings controls
 // reaching the sender, and the stop of the sound when it closes.
-#include "ScriptedRandom.h"
 #include "DialogDriver.h"
 #include "MainFormFixture.h"
+#include "ScriptedRandom.h"
 
 #include "BeepCounter.h"
 #include "Forms.h"
@@ -59,7 +59,8 @@ class MainFormTest : public MainFormFixture {
   // The control that holds the focus (a spin box rather than its inner line edit).
   static QWidget* Focused() {
     QWidget* w = QApplication::focusWidget();
-    if (w != nullptr && qobject_cast<TSpinEdit*>(w->parentWidget()) != nullptr) return w->parentWidget();
+    if (w != nullptr && qobject_cast<TSpinEdit*>(w->parentWidget()) != nullptr)
+      return w->parentWidget();
     return w;
   }
 
@@ -83,10 +84,12 @@ class MainFormTest : public MainFormFixture {
   }
 
   const char* Name(QWidget* w) const {
+    // clang-format off
     const std::pair<QWidget*, const char*> names[] = {
         {form->Tune, "Tune"},       {form->edReply, "edReply"},   {form->lbLog, "lbLog"},
         {form->seSpeed, "seSpeed"}, {form->cbSpacing, "cbSpacing"}, {form->sePitch, "sePitch"},
         {form->cbExchange, "cbExchange"}, {form->tbVolume, "tbVolume"}, {form->edUrCall, "edUrCall"}};
+    // clang-format on
     for (const auto& [widget, name] : names)
       if (widget == w) return name;
     return w == nullptr ? "(none)" : "(another widget)";
@@ -111,7 +114,8 @@ TEST_F(MainFormTest, FirstStartWithNothingStored) {
   EXPECT_EQ(form->DotLength, 9600 / 20);
   EXPECT_EQ(form->ExtraSpacing, 0);
   EXPECT_EQ(form->Frequency, 700);
-  EXPECT_TRUE(std::all_of(form->ToneTable.get(), form->ToneTable.get() + TToneGenerator::kToneTableSize,
+  EXPECT_TRUE(std::all_of(form->ToneTable.get(),
+                          form->ToneTable.get() + TToneGenerator::kToneTableSize,
                           [](std::int16_t s) { return s == 0; }));
   EXPECT_NE(form->p_wave_hdr1, nullptr);
   EXPECT_NE(form->p_wave_hdr2, nullptr);
@@ -131,7 +135,8 @@ TEST_F(MainFormTest, FirstStartWithNothingStored) {
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(form->windowTitle().startsWith("Keylark 1.2 ")) << form->windowTitle().toStdString();
-  EXPECT_TRUE(QString::fromStdString(form->SimpleText()).startsWith("Keylark 1.2")) << form->SimpleText();
+  EXPECT_TRUE(QString::fromStdString(form->SimpleText()).startsWith("Keylark 1.2"))
+      << form->SimpleText();
   EXPECT_TRUE(form->Timer->isActive());
   EXPECT_EQ(form->Timer->interval(), 1000);
 
@@ -159,6 +164,7 @@ TEST_F(MainFormTest, ControlsStoredPropertiesPositionsAndHints) {
     int roomRight;                 // labels: where the next control (or the group's edge) begins
     const char* text;
     const char* hint;
+    // clang-format off
   } table[] = {
       {form->lbLog, window, 8, 12, 360, 189, 0, "", ""},
       {form->Tune, window, 8, 208, 75, 25, 0, "Tune", "Click to tune in a new station"},
@@ -183,6 +189,7 @@ TEST_F(MainFormTest, ControlsStoredPropertiesPositionsAndHints) {
       {form->edUrCall, group, 64, 192, 80, 21, 0, "", "Enter your callsign so that stations can reply to you"},
       {form->StatusBar, window, 0, 237, 536, 19, 0, "", ""},
   };
+  // clang-format on
   for (const auto& c : table) {
     SCOPED_TRACE(std::string("control with text/hint: ") + c.text + c.hint);
     EXPECT_EQ(c.control->parentWidget(), c.parent);
@@ -219,7 +226,8 @@ TEST_F(MainFormTest, ControlsStoredPropertiesPositionsAndHints) {
     // The widest value must show whole in the box beside its buttons.
     auto* edit = s.box->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
-    EXPECT_GE(edit->contentsRect().width() - 4, edit->fontMetrics().boundingRect(QString::number(s.max)).width());
+    EXPECT_GE(edit->contentsRect().width() - 4,
+              edit->fontMetrics().boundingRect(QString::number(s.max)).width());
   }
   const QStringList spacing = {"Normal", "Medium", "Long"};
   const QStringList exchange = {"Serial No.", "Locator"};
@@ -245,6 +253,7 @@ TEST_F(MainFormTest, EnterPressesTuneExceptInTheSpinBoxesAndAnOpenList) {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     bool presses;
+    // clang-format off
   } cases[] = {
       {form->edReply, Qt::Key_Return, Qt::NoModifier, true},
       {form->edReply, Qt::Key_Enter, Qt::KeypadModifier, true},
@@ -260,6 +269,7 @@ TEST_F(MainFormTest, EnterPressesTuneExceptInTheSpinBoxesAndAnOpenList) {
       {form->sePitch, Qt::Key_Return, Qt::NoModifier, false},
       {form->sePitch, Qt::Key_Enter, Qt::KeypadModifier, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(Name(c.focus));
     c.focus->setFocus(Qt::OtherFocusReason);
@@ -306,8 +316,10 @@ TEST_F(MainFormTest, TabOrder) {
   ShowActive();
   form->Tune->setFocus(Qt::OtherFocusReason);
   Pump();
+  // clang-format off
   QWidget* const expected[] = {form->edReply,  form->lbLog,      form->seSpeed,  form->cbSpacing, form->sePitch,
                                form->cbExchange, form->tbVolume, form->edUrCall, form->Tune};
+  // clang-format on
   for (QWidget* next : expected) {
     Key(Qt::Key_Tab);
     EXPECT_EQ(Focused(), next) << "expected " << Name(next) << ", got " << Name(Focused());
@@ -315,7 +327,8 @@ TEST_F(MainFormTest, TabOrder) {
   // Shift+Tab walks back the same way.
   for (int i = static_cast<int>(std::size(expected)) - 2; i >= 0; --i) {
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(Focused(), expected[i]) << "expected " << Name(expected[i]) << ", got " << Name(Focused());
+    EXPECT_EQ(Focused(), expected[i])
+        << "expected " << Name(expected[i]) << ", got " << Name(Focused());
   }
 }
 
@@ -351,6 +364,7 @@ TEST_F(MainFormTest, TypingIntoTheSpeedBox) {
     int value;
     int dotLength;
     int beeps;
+    // clang-format off
   } steps[] = {
       {true, "1", Qt::Key_unknown, "1", 1, 480, 0},  // below 5 wpm: the sender keeps 20 wpm
       {false, "4", Qt::Key_unknown, "14", 14, 9600 / 14, 0},
@@ -365,6 +379,7 @@ TEST_F(MainFormTest, TypingIntoTheSpeedBox) {
       {false, "9", Qt::Key_unknown, "99999", 99999, 9600 / 999, 0},
       {false, "", Qt::Key_Tab, "60", 60, 9600 / 60, 0},  // the focus leaves: into the range
   };
+  // clang-format on
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string("text ") + s.text);
     if (s.replace) form->seSpeed->selectAll();
@@ -436,7 +451,8 @@ TEST_F(MainFormTest, EachSettingsControlReachesTheSender) {
   EXPECT_EQ(random.Bounds(), std::vector<int>{8});
   EXPECT_EQ(random.Remaining(), 0u);
   EXPECT_DOUBLE_EQ(form->VolumeFactor, 1.0 / 11);
-  const auto peak = *std::max_element(form->ToneTable.get(), form->ToneTable.get() + TToneGenerator::kToneTableSize);
+  const auto peak = *std::max_element(form->ToneTable.get(),
+                                      form->ToneTable.get() + TToneGenerator::kToneTableSize);
   EXPECT_NEAR(peak, 32767.0 / 11, 1.0);
 
   random.Push(0);
@@ -527,7 +543,8 @@ class WatchingClock : public IClock {
   WatchingClock(TDateTime now, const ScriptedRandom& random) : now_(now), random_(random) {}
   TDateTime Now() override {
     ++reads;
-    drawsLeftAtFirstRead = reads == 1 ? static_cast<int>(random_.Remaining()) : drawsLeftAtFirstRead;
+    drawsLeftAtFirstRead =
+        reads == 1 ? static_cast<int>(random_.Remaining()) : drawsLeftAtFirstRead;
     randomizedAtFirstRead = reads == 1 ? random_.RandomizeCount() : randomizedAtFirstRead;
     return now_;
   }

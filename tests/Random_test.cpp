@@ -23,7 +23,8 @@ TEST(Random, EveryValueBelowTheBoundComesWithEqualChance) {
       ASSERT_LT(v, bound);
       ++counts[v];
     }
-    for (int v = 0; v < bound; ++v) EXPECT_NEAR(counts[v], 20000, 20000 * 0.05) << bound << " " << v;
+    for (int v = 0; v < bound; ++v)
+      EXPECT_NEAR(counts[v], 20000, 20000 * 0.05) << bound << " " << v;
   }
 }
 

@@ -12,6 +12,7 @@ TEST(PadTest, LeftAndRight) {
     int width;
     const char* left;
     const char* right;
+    // clang-format off
   } cases[] = {
       {"7", 4, "   7", "7   "},
       {"1234", 4, "1234", "1234"},
@@ -23,6 +24,7 @@ TEST(PadTest, LeftAndRight) {
       // At most sixteen spaces are added.
       {"7", 20, "                7", "7                "},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(PadLeft(c.s, c.width), c.left) << c.s << " " << c.width;
     EXPECT_EQ(PadRight(c.s, c.width), c.right) << c.s << " " << c.width;
@@ -34,6 +36,7 @@ TEST(SameTextTest, FoldsOnlyTheAsciiLetters) {
   const struct {
     std::string a, b;
     bool same;
+    // clang-format off
   } cases[] = {
       {"dl1abc", "DL1ABC", true},
       {"Software\\Brannoc", "SOFTWARE\\brannoc", true},
@@ -45,6 +48,7 @@ TEST(SameTextTest, FoldsOnlyTheAsciiLetters) {
       {"caf\xE9", "CAF\xC9", false},  // letters beyond ASCII keep their case
       {"a\0b"s, "A\0C"s, false},  // a NUL ends neither text
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " | " << c.b;
 }
 

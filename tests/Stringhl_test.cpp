@@ -2,8 +2,8 @@
 
 #include "CallList.h"
 
-#include <QPointer>
 #include <gtest/gtest.h>
+#include <QPointer>
 
 #include <algorithm>
 #include <memory>

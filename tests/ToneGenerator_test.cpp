@@ -31,10 +31,13 @@ class ToneGeneratorTest : public ::testing::Test {
     gen.BuildToneTable();
   }
   // Every entry the same, so that a sample shows its envelope steps whatever its phase.
-  void FillTable(std::int16_t value) { std::fill_n(gen.ToneTable.get(), TToneGenerator::kToneTableSize, value); }
+  void FillTable(std::int16_t value) {
+    std::fill_n(gen.ToneTable.get(), TToneGenerator::kToneTableSize, value);
+  }
   // Entry j holds j, so that a sample shows the table index it was read from.
   void FillRamp() {
-    for (int j = 0; j < TToneGenerator::kToneTableSize; ++j) gen.ToneTable[j] = static_cast<std::int16_t>(j);
+    for (int j = 0; j < TToneGenerator::kToneTableSize; ++j)
+      gen.ToneTable[j] = static_cast<std::int16_t>(j);
   }
   std::vector<std::int16_t> Tone(double frequencyHz, std::int32_t n) {
     gen.Frequency = frequencyHz;
@@ -61,6 +64,7 @@ struct TableRow {
 };
 
 TEST_F(ToneGeneratorTest, BuildToneTableGivesTheLoudnessOfPositionAndDraw) {
+  // clang-format off
   const TableRow rows[] = {
       {8, 0, 1.0, 0, 6, 13, 32767, -32767, -6},
       {8, 7, 8.0 / 15, 0, 3, 7, 17476, -17476, -3},
@@ -69,6 +73,7 @@ TEST_F(ToneGeneratorTest, BuildToneTableGivesTheLoudnessOfPositionAndDraw) {
       {1, 6, 1.0 / 14, 0, 0, 1, 2340, -2340, 0},
       {0, 3, 0.0, 0, 0, 0, 0, 0, 0},
   };
+  // clang-format on
   for (const TableRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "volume " << row.volume << " draw " << row.draw);
     FillTable(kUntouched);
@@ -88,7 +93,8 @@ TEST_F(ToneGeneratorTest, BuildToneTableGivesTheLoudnessOfPositionAndDraw) {
     EXPECT_EQ(t[24576], row.trough);
     EXPECT_EQ(t[32767], row.last);
     if (row.volume == 0) {
-      EXPECT_TRUE(std::all_of(t, t + TToneGenerator::kToneTableSize, [](std::int16_t v) { return v == 0; }));
+      EXPECT_TRUE(std::all_of(t, t + TToneGenerator::kToneTableSize,
+                              [](std::int16_t v) { return v == 0; }));
     }
   }
 }
@@ -136,7 +142,8 @@ TEST_F(ToneGeneratorTest, NothingIsRenderedForZeroOrNegativeLength) {
     EXPECT_EQ(index, 2);
     gen.RenderSilence(buffer, index, n);
     EXPECT_EQ(index, 2);
-    EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer), [](std::int16_t v) { return v == kUntouched; }));
+    EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer),
+                            [](std::int16_t v) { return v == kUntouched; }));
   }
 }
 
@@ -166,6 +173,7 @@ struct EnvelopeCase {
 };
 
 TEST_F(ToneGeneratorTest, EnvelopeStepsBySampleNumber) {
+  // clang-format off
   const EnvelopeCase cases[] = {
       // A long element: the attack on 1 to 31, the body untouched, the decay on the last 32.
       {200, 1, 32}, {200, 2, 31}, {200, 31, 2}, {200, 32, 0}, {200, 168, 0},
@@ -179,6 +187,7 @@ TEST_F(ToneGeneratorTest, EnvelopeStepsBySampleNumber) {
       // A single sample takes both whole ramps.
       {1, 1, 32 + 33},
   };
+  // clang-format on
   constexpr std::int16_t kLevel = 30000;
   FillTable(kLevel);
   for (const EnvelopeCase& c : cases) {
@@ -191,7 +200,8 @@ TEST_F(ToneGeneratorTest, LongElementBodyIsTheTableUnchanged) {
   constexpr std::int16_t kLevel = 30000;
   FillTable(kLevel);
   const auto samples = Tone(440, 5000);
-  EXPECT_TRUE(std::all_of(samples.begin() + 31, samples.end() - 32, [](std::int16_t v) { return v == kLevel; }));
+  EXPECT_TRUE(std::all_of(samples.begin() + 31, samples.end() - 32,
+                          [](std::int16_t v) { return v == kLevel; }));
   EXPECT_NE(samples[30], kLevel);
   EXPECT_NE(samples[5000 - 32], kLevel);
 }
@@ -202,6 +212,7 @@ struct StepCase {
 };
 
 TEST_F(ToneGeneratorTest, PhaseStepFromPitch) {
+  // clang-format off
   const StepCase cases[] = {
       {750, 100663296},
       {1000, 134217728},
@@ -212,6 +223,7 @@ TEST_F(ToneGeneratorTest, PhaseStepFromPitch) {
       {16750, 100663296},              // a step beyond 2^31 counts only modulo 2^30
       {-750, (1 << 30) - 100663296},  // negative: backwards, modulo 2^30
   };
+  // clang-format on
   BuildFullTable();
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.frequencyHz);

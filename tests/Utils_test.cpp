@@ -1,10 +1,10 @@
 #include "Utils.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
-#include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
@@ -28,8 +28,8 @@ const std::string kKey = "Software\\Brannoc\\Keylark";
 
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-Bytes RecordBytes(std::uint8_t state, std::int32_t top, std::int32_t left, std::int32_t width, std::int32_t height,
-                  Bytes padding = {0, 0, 0}) {
+Bytes RecordBytes(std::uint8_t state, std::int32_t top, std::int32_t left, std::int32_t width,
+                  std::int32_t height, Bytes padding = {0, 0, 0}) {
   TWindowPosRec record{state, {padding[0], padding[1], padding[2]}, top, left, width, height};
   Bytes bytes(sizeof record);
   std::memcpy(bytes.data(), &record, sizeof record);
@@ -55,19 +55,23 @@ class UtilsTest : public ::testing::Test {
  protected:
   static void StoreRaw(const std::string& name, DWORD type, const Bytes& data) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExA(key, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())),
+        ERROR_SUCCESS);
     RegCloseKey(key);
   }
 
   static Bytes LoadRaw(const std::string& name, DWORD* type = nullptr) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+      return {};
     Bytes data(1024);
     DWORD size = static_cast<DWORD>(data.size());
-    if (RegQueryValueExA(key, name.c_str(), nullptr, type, data.data(), &size) != ERROR_SUCCESS) size = 0;
+    if (RegQueryValueExA(key, name.c_str(), nullptr, type, data.data(), &size) != ERROR_SUCCESS)
+      size = 0;
     data.resize(size);
     RegCloseKey(key);
     return data;
@@ -137,7 +141,8 @@ TEST_F(UtilsTest, StringsReadBackUpTo259Characters) {
   };
   for (const auto& c : cases) {
     WriteRegString(kKey, "Call", c.stored);
-    EXPECT_EQ(LoadRaw("Call"), B(c.stored + std::string(1, '\0'))) << c.what << ": stored with one zero byte";
+    EXPECT_EQ(LoadRaw("Call"), B(c.stored + std::string(1, '\0')))
+        << c.what << ": stored with one zero byte";
     EXPECT_EQ(ReadRegString(kKey, "Call", "DEFAULT"), c.expected) << c.what;
   }
 }
@@ -180,7 +185,8 @@ TEST_F(UtilsTest, IntegersKeepAll32Bits) {
     Bytes raw = LoadRaw("Spacing", &type);
     EXPECT_EQ(type, REG_DWORD);
     const auto bits = static_cast<std::uint32_t>(value);
-    EXPECT_EQ(raw, (Bytes{BYTE(bits), BYTE(bits >> 8), BYTE(bits >> 16), BYTE(bits >> 24)})) << value;
+    EXPECT_EQ(raw, (Bytes{BYTE(bits), BYTE(bits >> 8), BYTE(bits >> 16), BYTE(bits >> 24)}))
+        << value;
     EXPECT_EQ(ReadRegInteger(kKey, "Spacing", 5), value);
   }
 }
@@ -189,11 +195,13 @@ TEST_F(UtilsTest, UnderAKeyTheUserMayOnlyReadOnlyTheWindowRecordIsRead) {
   const struct {
     const char* what;
     fs::perms file, folder;
+    // clang-format off
   } cases[] = {
       {"read-only file", fs::perms::owner_read, fs::perms::owner_all},
       {"read-only folder", fs::perms::owner_read | fs::perms::owner_write,
        fs::perms::owner_read | fs::perms::owner_exec},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::permissions(folder_, fs::perms::owner_all);
@@ -238,10 +246,12 @@ TEST_F(UtilsTest, BinaryReadsFillFromTheStartOrGiveZeros) {
   Bytes eightRead = eight;
   eightRead.resize(20, 0);
   const std::vector<BinaryCase> cases = {
-      {"whole record", REG_BINARY, RecordBytes(2, 1, 2, 3, 400, {7, 8, 9}), RecordBytes(2, 1, 2, 3, 400, {7, 8, 9})},
+      {"whole record", REG_BINARY, RecordBytes(2, 1, 2, 3, 400, {7, 8, 9}),
+       RecordBytes(2, 1, 2, 3, 400, {7, 8, 9})},
       {"8 bytes", REG_BINARY, eight, eightRead},
       {"21 bytes", REG_BINARY, Bytes(21, 0x55), Bytes(20, 0)},
-      {"any type is taken", REG_SZ, B(std::string("hello\0", 6)), [] {
+      {"any type is taken", REG_SZ, B(std::string("hello\0", 6)),
+       [] {
          Bytes b = B(std::string("hello\0", 6));
          b.resize(20, 0);
          return b;
@@ -282,12 +292,14 @@ TEST_F(UtilsTest, RestorePlacesTheWindowAsStored) {
   const std::vector<RestoreCase> cases = {
       {"height 40 counts as no record", 0, 10, 20, 500, 40, true, QRect(100, 50, 300, 200)},
       {"height 41 restores the place", 0, 10, 20, 500, 41, false, QRect(20, 10, 300, 200)},
-      {"left at the display's width stays", 0, 10, INT_MIN, 500, 300, false, QRect(100, 10, 300, 200)},
+      {"left at the display's width stays", 0, 10, INT_MIN, 500, 300, false,
+       QRect(100, 10, 300, 200)},
       {"a negative left is applied", 0, 10, -20, 500, 300, false, QRect(-20, 10, 300, 200)},
       {"size restored", 0, 10, 20, 500, 300, true, QRect(20, 10, 500, 300)},
       {"width 40 stays, height applied", 0, 10, 20, 40, 300, true, QRect(20, 10, 300, 300)},
       {"size not asked for", 0, 10, 20, 500, 300, false, QRect(20, 10, 300, 200)},
-      {"stored minimised: placed, not minimised", 1, 10, 20, 500, 300, false, QRect(20, 10, 300, 200)},
+      {"stored minimised: placed, not minimised", 1, 10, 20, 500, 300, false,
+       QRect(20, 10, 300, 200)},
   };
   for (bool shown : {false, true}) {
     for (const auto& c : cases) {
@@ -304,7 +316,8 @@ TEST_F(UtilsTest, RestorePlacesTheWindowAsStored) {
         form.resize(300, 200);
       }
       RestoreWindowPos(kKey, "WindowPos", &form, c.restoreSize);
-      EXPECT_EQ(form.frameGeometry(), c.expected) << c.what << (shown ? " (shown)" : " (not yet shown)");
+      EXPECT_EQ(form.frameGeometry(), c.expected)
+          << c.what << (shown ? " (shown)" : " (not yet shown)");
       EXPECT_EQ(form.windowState(), Qt::WindowNoState) << c.what;
     }
   }

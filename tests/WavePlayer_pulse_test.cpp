@@ -4,9 +4,9 @@
 #include "PulseWaveDriver.h"
 #include "WavePlayer.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -56,7 +56,8 @@ TEST(WavePlayerThroughPulse, EveryCharacterButTheLastIsHeardExactlyAndWithoutGap
     std::vector<std::int16_t> expected;
     std::vector<std::int16_t> buffer(TWavePlayer::kBufferSizeBytes / 2);
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-      const int samples = host.RenderCharacter(buffer.data(), static_cast<unsigned char>(text[i])) / 2;
+      const int samples =
+          host.RenderCharacter(buffer.data(), static_cast<unsigned char>(text[i])) / 2;
       expected.insert(expected.end(), buffer.begin(), buffer.begin() + samples);
     }
 
@@ -76,8 +77,10 @@ TEST(WavePlayerThroughPulse, EveryCharacterButTheLastIsHeardExactlyAndWithoutGap
     std::vector<std::int16_t> recording = pulse.Recorded();
     recording.erase(recording.begin(), recording.begin() + static_cast<long>(recordedBefore));
     // Align on the first sound: the tone starts at phase 0, so its first samples are quiet.
-    const auto firstExpected = std::find_if(expected.begin(), expected.end(), [](auto v) { return v != 0; });
-    const auto firstRecorded = std::find_if(recording.begin(), recording.end(), [](auto v) { return v != 0; });
+    const auto firstExpected =
+        std::find_if(expected.begin(), expected.end(), [](auto v) { return v != 0; });
+    const auto firstRecorded =
+        std::find_if(recording.begin(), recording.end(), [](auto v) { return v != 0; });
     ASSERT_NE(firstRecorded, recording.end()) << "the recording is silent";
     const long offset = (firstRecorded - recording.begin()) - (firstExpected - expected.begin());
     ASSERT_GE(offset, 0);
@@ -143,7 +146,8 @@ TEST(WavePlayerThroughPulse, StopSendingReturnsWhenTheServerStopsAnsweringMidTex
   host.QsoState = qsSending;
   host.StartSending();
   EXPECT_EQ(host.Warnings.size(), 1u);
-  EXPECT_TRUE(RunUntil([&] { return host.QsoState == qsAwaitCall; }, 5000)) << "the text was sent to its end";
+  EXPECT_TRUE(RunUntil([&] { return host.QsoState == qsAwaitCall; }, 5000))
+      << "the text was sent to its end";
   host.StopSending();
   host.ReleaseSenderMemory();
 }

@@ -5,9 +5,9 @@
 #include "TestWaveOut.h"
 #include "WaveOutMessage.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -106,8 +106,9 @@ TEST_F(WavePlayerTest, OneCharacterIsHeardInFullAndTheStateAdvances) {
   EXPECT_EQ(Written("E"), "E0");  // header 2 holds only the zero character's gap
   ASSERT_TRUE(waveOut.FinishNext());
   Pump();
-  EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Open, Kind::Prepare, Kind::Write, Kind::Prepare, Kind::Write,
-                                        Kind::Reset, Kind::Unprepare, Kind::Unprepare, Kind::Close}));
+  EXPECT_EQ(Kinds(),
+            (std::vector<Kind>{Kind::Open, Kind::Prepare, Kind::Write, Kind::Prepare, Kind::Write,
+                               Kind::Reset, Kind::Unprepare, Kind::Unprepare, Kind::Close}));
   EXPECT_EQ(host.SendPos, 3);
   EXPECT_EQ(host.QsoState, qsAwaitCall);
   EXPECT_EQ(host.ReplyTimeout, 4);
@@ -122,12 +123,14 @@ TEST_F(WavePlayerTest, TextsEndWithTheLastCharacterCutAsItBegins) {
     std::uint8_t stateBefore, stateAfter;
     int timeoutAfter;
     int finished;  // buffers the device finishes before the end of the text stops it
+    // clang-format off
   } cases[] = {
       {"? ", qsSending, qsAwaitCall, 4, 1},
       {"AB", qsAnswering, qsAwaitExchange, 10, 1},
       {"ABCD", qsSending, qsAwaitCall, 4, 3},
       {"CQ TEST", qsAnswering, qsAwaitExchange, 10, 6},
   };
+  // clang-format on
   for (const auto& c : cases) {
     waveOut.ClearCalls();
     Start(c.text, c.stateBefore);
@@ -238,9 +241,11 @@ TEST_F(WavePlayerTest, FailedOpeningWarnsWithTheErrorText) {
   const struct {
     MMRESULT code;
     std::string text;
+    // clang-format off
   } cases[] = {{MMSYSERR_NODRIVER, "no device driver present"},
                {MMSYSERR_NOMEM, " memory allocation error"},
                {MMSYSERR_ALLOCATED, "device already allocated"}};
+  // clang-format on
   for (const auto& c : cases) {
     host.Warnings.clear();
     waveOut.RefuseOpen(c.code);
@@ -272,7 +277,9 @@ TEST_F(WavePlayerTest, FailedRelockIsReportedAndTheHeaderIsNeverUsedAgain) {
   const int opens = waveOut.OpenCount();
   Start("E", qsSending);
   EXPECT_EQ(waveOut.OpenCount(), opens);
-  EXPECT_EQ(host.Warnings, (std::vector<std::string>{"Error opening waveform audio!\r\n memory allocation error"}));
+  EXPECT_EQ(
+      host.Warnings,
+      (std::vector<std::string>{"Error opening waveform audio!\r\n memory allocation error"}));
   host.hWaveHdr1 = header1;
 }
 }  // namespace

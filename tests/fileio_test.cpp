@@ -35,7 +35,8 @@ class FileIoTest : public ::testing::Test {
   }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -49,7 +50,8 @@ class FileIoTest : public ::testing::Test {
 // Signals without SA_RESTART end a write to a full pipe early, with EINTR or a short count, while
 // a slow reader drains it: every byte must still arrive, once and in order.
 TEST(WriteAllTest, GoesOnAfterInterruptedAndShortWrites) {
-  struct sigaction action {}, saved{};
+  struct sigaction action {
+  }, saved{};
   action.sa_handler = [](int) {};
   ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
   int fds[2];
@@ -107,7 +109,9 @@ TEST_F(FileIoTest, CreateFileBesideMakesAFreshEmptyFileWithTheModeOfANewFile) {
   for (const auto& [fd, name] : {std::pair{a, first}, std::pair{b, second}}) {
     ASSERT_EQ(name.size(), target.size() + 7) << name;
     EXPECT_EQ(name.substr(0, target.size() + 1), target + ".");
-    EXPECT_TRUE(std::all_of(name.end() - 6, name.end(), [](unsigned char c) { return std::isalnum(c); })) << name;
+    EXPECT_TRUE(std::all_of(name.end() - 6, name.end(), [](unsigned char c) {
+      return std::isalnum(c);
+    })) << name;
     struct stat st {};
     ASSERT_EQ(fstat(fd, &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -153,7 +157,8 @@ TEST_F(FileIoTest, ReplaceWithNewFilePutsTheWholeTextInPlaceOrLeavesTheOldFile) 
   fs::create_directories(taken / "inside");
   fd = fileio::CreateFileBeside(taken.string(), temporary);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(fileio::ReplaceWithNewFile(fd, temporary, taken.string(), "x"), ReplaceResult::RenameFailed);
+  EXPECT_EQ(fileio::ReplaceWithNewFile(fd, temporary, taken.string(), "x"),
+            ReplaceResult::RenameFailed);
   EXPECT_FALSE(Open(fd));
   EXPECT_TRUE(fs::is_directory(taken / "inside"));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"taken", "target"}));

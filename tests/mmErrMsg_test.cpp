@@ -13,6 +13,7 @@ TEST(TranslateMMError, GivesTheTextOfEachCode) {
   const struct {
     std::uint16_t code;
     std::string text;
+    // clang-format off
   } cases[] = {
       {0, "no error"},
       {6, "no device driver present"},
@@ -39,6 +40,7 @@ TEST(TranslateMMError, GivesTheTextOfEachCode) {
       {256, kDefault},
       {65535, kDefault},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(TranslateMMError(c.code), c.text) << c.code;
   EXPECT_EQ(std::string(TranslateMMError(7)).size(), 24u);
 }

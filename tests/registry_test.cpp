@@ -46,14 +46,16 @@ void WriteFileText(const fs::path& path, const std::string& text) {
 std::vector<fs::path> CorruptCopies(const fs::path& folder) {
   std::vector<fs::path> found;
   for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().filename().string().starts_with("registry.reg.corrupt-")) found.push_back(entry.path());
+    if (entry.path().filename().string().starts_with("registry.reg.corrupt-"))
+      found.push_back(entry.path());
   std::sort(found.begin(), found.end());
   return found;
 }
 
 std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -62,15 +64,16 @@ class RegistryTest : public ::testing::Test {
  protected:
   static LONG Set(const char* path, const char* name, DWORD type, const Bytes& data) {
     HKEY key = nullptr;
-    LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr);
+    LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS) return rc;
     rc = RegSetValueExA(key, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
     RegCloseKey(key);
     return rc;
   }
 
-  static LONG Get(const char* path, const char* name, DWORD& type, Bytes& data, REGSAM access = KEY_READ) {
+  static LONG Get(const char* path, const char* name, DWORD& type, Bytes& data,
+                  REGSAM access = KEY_READ) {
     HKEY key = nullptr;
     LONG rc = RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, access, &key);
     if (rc != ERROR_SUCCESS) return rc;
@@ -135,7 +138,8 @@ TEST_F(RegistryTest, EveryTypeKeepsItsBytesThroughTheFile) {
     }
   }
   std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << "long hex data wraps";
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_LE(line.size(), 80u) << "long hex data wraps";
 }
 
 TEST_F(RegistryTest, KeyPathsAndValueNamesIgnoreCase) {
@@ -157,7 +161,9 @@ TEST_F(RegistryTest, KeyPathsAndValueNamesIgnoreCase) {
   ASSERT_EQ(RegOpenKeyExA(parent, "Brannoc\\Keylark", 0, KEY_READ, &child), ERROR_SUCCESS);
   DWORD size = 4;
   std::int32_t speed = 0;
-  EXPECT_EQ(RegQueryValueExA(child, "Speed", nullptr, &type, reinterpret_cast<BYTE*>(&speed), &size), ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegQueryValueExA(child, "Speed", nullptr, &type, reinterpret_cast<BYTE*>(&speed), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(speed, 25);
   EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(parent), ERROR_SUCCESS);
@@ -178,7 +184,8 @@ TEST_F(RegistryTest, MissingKeysAndValuesFail) {
   EXPECT_EQ(Get(kKey, "Pitch", type, data), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(Get("Software\\Brannoc\\Other", "Speed", type, data), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(Get("Software\\Brannoc\\Keylark\\Deeper", "Speed", type, data), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "\\Software", 0, KEY_READ, &key), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "\\Software", 0, KEY_READ, &key),
+            ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(RegistryTest, TooSmallABufferGetsNothingAndTheSizeNeeded) {
@@ -214,7 +221,8 @@ struct ReadOnlyCase {
 TEST_F(RegistryTest, AHiveTheUserMayNotWriteOpensForReadingOnly) {
   const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
   const std::vector<ReadOnlyCase> cases = {
-      {"read-only file", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, fs::perms::owner_all},
+      {"read-only file", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+       fs::perms::owner_all},
       {"read-only folder", rw, fs::perms::owner_read | fs::perms::owner_exec},
   };
   for (const auto& c : cases) {
@@ -235,10 +243,12 @@ TEST_F(RegistryTest, AHiveTheUserMayNotWriteOpensForReadingOnly) {
     EXPECT_EQ(Get(kKey, "Speed", type, data, KEY_ALL_ACCESS), ERROR_ACCESS_DENIED);
     EXPECT_EQ(Set(kKey, "Speed", REG_DWORD, {30, 0, 0, 0}), ERROR_ACCESS_DENIED);
     EXPECT_EQ(Set("Software\\New", "Speed", REG_DWORD, {30, 0, 0, 0}), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegSetValueExA(earlier, "Speed", 0, REG_DWORD, Bytes{40, 0, 0, 0}.data(), 4), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegSetValueExA(earlier, "Speed", 0, REG_DWORD, Bytes{40, 0, 0, 0}.data(), 4),
+              ERROR_ACCESS_DENIED);
     HKEY reader = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &reader), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(reader, "Speed", 0, REG_DWORD, Bytes{40, 0, 0, 0}.data(), 4), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegSetValueExA(reader, "Speed", 0, REG_DWORD, Bytes{40, 0, 0, 0}.data(), 4),
+              ERROR_ACCESS_DENIED);
     RegCloseKey(reader);
     RegCloseKey(earlier);
 
@@ -281,7 +291,8 @@ TEST_F(RegistryTest, AHiveThatCannotBeReadGivesNothingAndIsNeverWrittenOver) {
       "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brannoc\\Keylark]\n\"Speed\"=dword:0000001e\n";
   const std::vector<UnreadableCase> cases = {
       {"a FIFO", [](const fs::path& hive) { ASSERT_EQ(mkfifo(hive.c_str(), 0600), 0); }},
-      {"a link to a device that never ends", [](const fs::path& hive) { fs::create_symlink("/dev/zero", hive); }},
+      {"a link to a device that never ends",
+       [](const fs::path& hive) { fs::create_symlink("/dev/zero", hive); }},
       {"a folder", [](const fs::path& hive) { fs::create_directory(hive); }},
       {"a file too large to be a hive",
        [&](const fs::path& hive) {
@@ -351,7 +362,8 @@ TEST_F(RegistryTest, AWriteThatFailsPartWayLeavesTheOldHiveWhole) {
 
   EXPECT_NE(rc, ERROR_SUCCESS);
   EXPECT_EQ(ReadFileText(hive_), before);
-  EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"registry.reg", "registry.reg.lock"})) << "no partial file";
+  EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}))
+      << "no partial file";
 }
 
 // The hive may sit in a folder that others can write: a link planted beside it must not make a
@@ -363,7 +375,8 @@ TEST_F(RegistryTest, ALinkPlantedBesideTheHiveIsNeverFollowed) {
   fs::create_symlink(victim, folder_ / "registry.reg.new");
   ASSERT_EQ(Set(kKey, "Pitch", REG_DWORD, {0xBC, 2, 0, 0}), ERROR_SUCCESS);
   EXPECT_EQ(ReadFileText(victim), "precious\n");
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(hive_))) << "the hive is no link to the victim";
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(hive_)))
+      << "the hive is no link to the victim";
   DWORD type = 0;
   Bytes data;
   EXPECT_EQ(Get(kKey, "Pitch", type, data), ERROR_SUCCESS);
@@ -446,7 +459,7 @@ struct EditedCase {
   const char* what;
   std::string bytes;
   std::vector<std::pair<const char*, Bytes>> values;  // what reads back, under the Keylark key
-  std::vector<const char*> lost;                       // names that do not
+  std::vector<const char*> lost;                      // names that do not
   bool keptAside;  // a line could not be read: the file is kept whole beside the new one
 };
 
@@ -459,27 +472,57 @@ TEST_F(RegistryTest, AnEditedFileKeepsEveryValueThatCanBeRead) {
   const Bytes call = B(std::string("MYCALL\0", 7));
   const Bytes record = {0, 0, 0, 0, 0x11, 0x22};
   const std::vector<EditedCase> cases = {
-      {"no line break at the end", head + "\"Speed\"=dword:00000014\n\"Call\"=\"MYCALL\"",
-       {{"Speed", twenty}, {"Call", call}}, {}, false},
-      {"a byte-order mark", "\xEF\xBB\xBFREGEDIT4\r\n\r\n" + key + "\"Speed\"=dword:00000014\r\n",
-       {{"Speed", twenty}}, {}, false},
-      {"short dwords", head + "\"Speed\"=dword:1e\n\"Pitch\"=dword:2BC\n\"Volume\"=dword:0\n",
-       {{"Speed", {30, 0, 0, 0}}, {"Pitch", {0xBC, 2, 0, 0}}, {"Volume", {0, 0, 0, 0}}}, {}, false},
-      {"a dword that is no number", head + "\"Speed\"=dword:bogus\n\"Call\"=\"MYCALL\"\n",
-       {{"Call", call}}, {"Speed"}, true},
-      {"a dword of nine digits", head + "\"Speed\"=dword:000000014\n\"Call\"=\"MYCALL\"\n",
-       {{"Call", call}}, {"Speed"}, true},
-      {"a line of no known form", head + "\"Speed\"=dword:00000014\nSpacing=1\n\"Call\"=\"MYCALL\"\n",
-       {{"Speed", twenty}, {"Call", call}}, {"Spacing"}, true},
-      {"a key of another root", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n\"Theirs\"=dword:1\n" + key +
-                                    "\"Speed\"=dword:00000014\n",
-       {{"Speed", twenty}}, {"Theirs"}, true},
-      {"cut inside a hex list", head + "\"Speed\"=dword:00000014\n\"WindowPos\"=hex:00,00,00,00,1",
-       {{"Speed", twenty}}, {"WindowPos"}, true},
-      {"cut after a continued line", head + "\"Speed\"=dword:00000014\n\"WindowPos\"=hex:00,00,\\\n",
-       {{"Speed", twenty}}, {"WindowPos"}, true},
-      {"cut inside a text", head + "\"WindowPos\"=hex:00,00,00,00,11,22\n\"Call\"=\"MYC",
-       {{"WindowPos", record}}, {"Call"}, true},
+      {"no line break at the end",
+       head + "\"Speed\"=dword:00000014\n\"Call\"=\"MYCALL\"",
+       {{"Speed", twenty}, {"Call", call}},
+       {},
+       false},
+      {"a byte-order mark",
+       "\xEF\xBB\xBFREGEDIT4\r\n\r\n" + key + "\"Speed\"=dword:00000014\r\n",
+       {{"Speed", twenty}},
+       {},
+       false},
+      {"short dwords",
+       head + "\"Speed\"=dword:1e\n\"Pitch\"=dword:2BC\n\"Volume\"=dword:0\n",
+       {{"Speed", {30, 0, 0, 0}}, {"Pitch", {0xBC, 2, 0, 0}}, {"Volume", {0, 0, 0, 0}}},
+       {},
+       false},
+      {"a dword that is no number",
+       head + "\"Speed\"=dword:bogus\n\"Call\"=\"MYCALL\"\n",
+       {{"Call", call}},
+       {"Speed"},
+       true},
+      {"a dword of nine digits",
+       head + "\"Speed\"=dword:000000014\n\"Call\"=\"MYCALL\"\n",
+       {{"Call", call}},
+       {"Speed"},
+       true},
+      {"a line of no known form",
+       head + "\"Speed\"=dword:00000014\nSpacing=1\n\"Call\"=\"MYCALL\"\n",
+       {{"Speed", twenty}, {"Call", call}},
+       {"Spacing"},
+       true},
+      {"a key of another root",
+       "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n\"Theirs\"=dword:1\n" + key +
+           "\"Speed\"=dword:00000014\n",
+       {{"Speed", twenty}},
+       {"Theirs"},
+       true},
+      {"cut inside a hex list",
+       head + "\"Speed\"=dword:00000014\n\"WindowPos\"=hex:00,00,00,00,1",
+       {{"Speed", twenty}},
+       {"WindowPos"},
+       true},
+      {"cut after a continued line",
+       head + "\"Speed\"=dword:00000014\n\"WindowPos\"=hex:00,00,\\\n",
+       {{"Speed", twenty}},
+       {"WindowPos"},
+       true},
+      {"cut inside a text",
+       head + "\"WindowPos\"=hex:00,00,00,00,11,22\n\"Call\"=\"MYC",
+       {{"WindowPos", record}},
+       {"Call"},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -513,10 +556,11 @@ TEST_F(RegistryTest, AnEditedFileKeepsEveryValueThatCanBeRead) {
 }
 
 TEST_F(RegistryTest, HandWrittenRegeditFilesAreRead) {
-  WriteFileText(hive_,
-                "REGEDIT4\r\n\r\n; written by hand\r\n[hkey_current_user\\Software\\Brannoc\\Keylark]\r\n"
-                "@=\"root\"\r\n\"Speed\" = DWORD:0000001E\r\n"
-                "\"WindowPos\"=hex:00,01,02,03,\\\r\n  04,05 , 06,07\r\n\"Path\"=hex(2):25,00\r\n");
+  WriteFileText(
+      hive_,
+      "REGEDIT4\r\n\r\n; written by hand\r\n[hkey_current_user\\Software\\Brannoc\\Keylark]\r\n"
+      "@=\"root\"\r\n\"Speed\" = DWORD:0000001E\r\n"
+      "\"WindowPos\"=hex:00,01,02,03,\\\r\n  04,05 , 06,07\r\n\"Path\"=hex(2):25,00\r\n");
   DWORD type = 0;
   Bytes data;
   ASSERT_EQ(Get(kKey, nullptr, type, data), ERROR_SUCCESS);
@@ -533,7 +577,8 @@ TEST_F(RegistryTest, AWriteKeepsWhatAnotherCopyWroteSinceTheKeyWasOpened) {
   ASSERT_EQ(Set(kKey, "Speed", REG_DWORD, {20, 0, 0, 0}), ERROR_SUCCESS);
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-  WriteFileText(hive_, ReadFileText(hive_) + "[HKEY_CURRENT_USER\\Software\\Other]\n\"Theirs\"=dword:00000007\n");
+  WriteFileText(hive_, ReadFileText(hive_) +
+                           "[HKEY_CURRENT_USER\\Software\\Other]\n\"Theirs\"=dword:00000007\n");
   ASSERT_EQ(RegSetValueExA(key, "Mine", 0, REG_DWORD, Bytes{8, 0, 0, 0}.data(), 4), ERROR_SUCCESS);
   RegCloseKey(key);
   DWORD type = 0;

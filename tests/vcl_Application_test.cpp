@@ -1,6 +1,6 @@
+#include "DialogDriver.h"
 #include "Dialogs.h"
 #include "Forms.h"
-#include "DialogDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ namespace {
 class Thrower : public QObject {
  public:
   bool event(QEvent* e) override {
-    if (e->type() == QEvent::User) throw std::runtime_error("Cannot create file /nowhere/200903070905.LOG");
+    if (e->type() == QEvent::User)
+      throw std::runtime_error("Cannot create file /nowhere/200903070905.LOG");
     return QObject::event(e);
   }
 };
@@ -42,7 +43,8 @@ TEST_F(Application, AnExceptionLeftByATimerHandlerShowsTheErrorBoxAndTheProgramG
   int ticksAfter = 0;
   QTimer failing;
   failing.setSingleShot(true);
-  QObject::connect(&failing, &QTimer::timeout, [] { throw std::runtime_error("Stream write error"); });
+  QObject::connect(&failing, &QTimer::timeout,
+                   [] { throw std::runtime_error("Stream write error"); });
   failing.start(0);
   AnswerNextDialog(PressKey(Qt::Key_Return));
   const int seen = DialogsSeen();
@@ -86,7 +88,8 @@ TEST_F(Application, AnExceptionInsideAnOpenBoxIsReportedInASecondBox) {
   });
   const int seen = DialogsSeen();
   QTimer::singleShot(300, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->escapeButton()->click();
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+      box->escapeButton()->click();
   });
   EXPECT_EQ(MessageDlg("Contest over! Save log to file?", mtConfirmation, mbYes | mbNo, 0), mrNo);
   EXPECT_EQ(DialogsSeen(), seen + 2);

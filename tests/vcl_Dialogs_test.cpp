@@ -1,6 +1,6 @@
+#include "DialogDriver.h"
 #include "Dialogs.h"
 #include "Forms.h"
-#include "DialogDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ TEST(Dialogs, CaptionsIconsAndButtons) {
     QStringList buttons;
     QString defaultButton, escapeButton;
     QString text;
+    // clang-format off
   } cases[] = {
       {"warning", [] { return MessageDlg("Error opening waveform audio!\r\nNo device.", mtWarning, mbOK, 0); },
        "Warning", QMessageBox::Warning, {"OK"}, "OK", "OK", "Error opening waveform audio!\nNo device."},
@@ -48,12 +49,14 @@ TEST(Dialogs, CaptionsIconsAndButtons) {
        },
        Title(), QMessageBox::Critical, {"OK"}, "OK", "OK", "Stream write error."},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int seen = DialogsSeen();
     bool centred = false;
     AnswerNextDialog([&centred](QMessageBox& box) {
-      const QPoint offset = box.frameGeometry().center() - box.screen()->availableGeometry().center();
+      const QPoint offset =
+          box.frameGeometry().center() - box.screen()->availableGeometry().center();
       centred = offset.manhattanLength() <= 4;
       box.escapeButton()->click();
     });
@@ -76,6 +79,7 @@ TEST(Dialogs, ConfirmationAnswers) {
     const char* name;
     TDialogAnswer answer;
     int result;
+    // clang-format off
   } cases[] = {
       {"Enter", PressKey(Qt::Key_Return), mrYes},
       {"Esc", PressKey(Qt::Key_Escape), mrNo},
@@ -86,10 +90,12 @@ TEST(Dialogs, ConfirmationAnswers) {
       {"N", PressKey(Qt::Key_N), mrNo},
       {"Alt+N", PressKey(Qt::Key_N, Qt::AltModifier), mrNo},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AnswerNextDialog(c.answer);
-    EXPECT_EQ(MessageDlg("Contest over! Save log to file?", mtConfirmation, mbYes | mbNo, 0), c.result);
+    EXPECT_EQ(MessageDlg("Contest over! Save log to file?", mtConfirmation, mbYes | mbNo, 0),
+              c.result);
   }
   for (TDialogAnswer answer : {PressKey(Qt::Key_Return), PressKey(Qt::Key_Escape), CloseBox()}) {
     AnswerNextDialog(answer);
@@ -102,7 +108,9 @@ TEST(Dialogs, TimersRunWhileABoxIsOpen) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
   timer.start(5);
-  AnswerNextDialog([](QMessageBox& box) { QTimer::singleShot(100, &box, [&box] { box.escapeButton()->click(); }); });
+  AnswerNextDialog([](QMessageBox& box) {
+    QTimer::singleShot(100, &box, [&box] { box.escapeButton()->click(); });
+  });
   MessageDlg("w", mtWarning, mbOK, 0);
   EXPECT_GE(ticks, 5);
 }

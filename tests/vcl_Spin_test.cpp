@@ -71,10 +71,12 @@ class SpinEdit : public ::testing::Test {
         w.other.setFocus();
         continue;
       }
+      // clang-format off
       static const std::pair<const char*, Qt::Key> named[] = {
           {"Enter", Qt::Key_Return}, {"Back", Qt::Key_Backspace}, {"Del", Qt::Key_Delete}, {"Up", Qt::Key_Up},
           {"Down", Qt::Key_Down},    {"Home", Qt::Key_Home},       {"End", Qt::Key_End},    {"Left", Qt::Key_Left},
           {"PgUp", Qt::Key_PageUp}};
+      // clang-format on
       if (name == "SelAll" || name == "Paste") {
         QTest::keyClick(&w.spin, name == "SelAll" ? Qt::Key_A : Qt::Key_V, Qt::ControlModifier);
         continue;
@@ -106,6 +108,7 @@ struct TypingCase {
 
 TEST_F(SpinEdit, TypedKeys) {
   // Range 12 to 60, increment 2, starting at 20.
+  // clang-format off
   const TypingCase cases[] = {
       {"{SelAll}7", "7", 7, 0, 1},  // below the range: read as typed until the focus leaves
       {"{SelAll}7{Leave}", "12", 12, 0, 2},
@@ -138,6 +141,7 @@ TEST_F(SpinEdit, TypedKeys) {
       {"{SelAll}{Back}{Up}", "14", 14, 0, 2},  // no number steps from the minimum
       {"{PgUp}", "20", 20, 0, 0},              // only the arrows step
   };
+  // clang-format on
   for (const TypingCase& c : cases) {
     SCOPED_TRACE(c.keys);
     w.spin.SetValue(20);
@@ -201,9 +205,13 @@ TEST_F(SpinEdit, TheButtonsStepByTheIncrementWithinTheRange) {
   option.initFrom(&w.spin);
   option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
   option.frame = true;
-  const QPoint up = w.spin.style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, &w.spin).center();
+  const QPoint up = w.spin.style()
+                        ->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, &w.spin)
+                        .center();
   const QPoint down =
-      w.spin.style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, &w.spin).center();
+      w.spin.style()
+          ->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, &w.spin)
+          .center();
   QTest::mouseClick(&w.spin, Qt::LeftButton, {}, up);
   EXPECT_EQ(w.spin.Value(), 22);
   QTest::mouseClick(&w.spin, Qt::LeftButton, {}, down);

@@ -15,6 +15,7 @@ TEST(EncodeDateTime, CountsDaysFrom30December1899WithTheTimeAsFraction) {
   struct Case {
     int y, mo, d, h, mi, s, ms;
     double expected;
+    // clang-format off
   } cases[] = {
       {1899, 12, 30, 0, 0, 0, 0, 0.0},
       {1899, 12, 31, 0, 0, 0, 0, 1.0},
@@ -24,8 +25,10 @@ TEST(EncodeDateTime, CountsDaysFrom30December1899WithTheTimeAsFraction) {
       {2009, 3, 7, 12, 0, 0, 0, 39879.5},
       {1899, 12, 29, 6, 0, 0, 0, -1.25},  // before the epoch the time counts forward from the day
   };
+  // clang-format on
   for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(EncodeDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms), c.expected) << c.y << "-" << c.mo << "-" << c.d;
+    EXPECT_DOUBLE_EQ(EncodeDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms), c.expected)
+        << c.y << "-" << c.mo << "-" << c.d;
 }
 
 TEST(EncodeDateTime, RejectsDatesAndTimesThatDoNotExist) {
@@ -65,18 +68,24 @@ TEST(FormatDateTime, LogHeaderAndFileNameFormats) {
   EXPECT_EQ(FormatDateTime("d mmm yyyy hh:nn", kStart, english), "7 Mar 2009 09:05");
   EXPECT_EQ(FormatDateTime("yyyymmddhhnn", kStart, english), "200903070905");
 
-  const TFormatSettings german = TFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
-  EXPECT_EQ(FormatDateTime("d mmm yyyy hh:nn", kStart, german), "7 " + german.ShortMonthNames[2] + " 2009 09:05");
+  const TFormatSettings german =
+      TFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(FormatDateTime("d mmm yyyy hh:nn", kStart, german),
+            "7 " + german.ShortMonthNames[2] + " 2009 09:05");
   EXPECT_EQ(FormatDateTime("mmm", EncodeDate(2009, 10, 1), german), "Okt.");
   EXPECT_EQ(FormatDateTime("mmm", EncodeDate(2009, 3, 1), german), "M\xe4rz");  // Latin-1 a-umlaut
 
-  const TFormatSettings danish = TFormatSettings::FromLocale(QLocale(QLocale::Danish, QLocale::Denmark));
+  const TFormatSettings danish =
+      TFormatSettings::FromLocale(QLocale(QLocale::Danish, QLocale::Denmark));
   EXPECT_EQ(danish.TimeSeparator, '.');
-  EXPECT_EQ(FormatDateTime("d mmm yyyy hh:nn", kStart, danish), "7 " + danish.ShortMonthNames[2] + " 2009 09.05");
+  EXPECT_EQ(FormatDateTime("d mmm yyyy hh:nn", kStart, danish),
+            "7 " + danish.ShortMonthNames[2] + " 2009 09.05");
 
-  for (const QLocale& locale : {QLocale(QLocale::German), QLocale(QLocale::Danish), QLocale(QLocale::Russian),
-                                QLocale(QLocale::Arabic, QLocale::Egypt), QLocale::c()})
-    EXPECT_EQ(FormatDateTime("yyyymmddhhnn", kStart, TFormatSettings::FromLocale(locale)), "200903070905")
+  for (const QLocale& locale :
+       {QLocale(QLocale::German), QLocale(QLocale::Danish), QLocale(QLocale::Russian),
+        QLocale(QLocale::Arabic, QLocale::Egypt), QLocale::c()})
+    EXPECT_EQ(FormatDateTime("yyyymmddhhnn", kStart, TFormatSettings::FromLocale(locale)),
+              "200903070905")
         << locale.name().toStdString();
 }
 
@@ -86,6 +95,7 @@ TEST(FormatDateTime, Tokens) {
   struct Case {
     const char* format;
     const char* expected;
+    // clang-format off
   } cases[] = {
       {"d dd m mm yy yyyy", "2 02 1 01 03 2003"},
       {"h hh n nn s ss z zzz", "3 03 4 04 5 05 6 006"},
@@ -95,6 +105,7 @@ TEST(FormatDateTime, Tokens) {
       {"HH:NN DD-MMM", "03:04 02-Jan"},  // either case
       {"x#-", "x#-"},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(FormatDateTime(c.format, v, s), c.expected) << c.format;
   EXPECT_EQ(FormatDateTime("hh", EncodeDateTime(2003, 1, 2, 23, 0, 0, 0), s), "23");
   EXPECT_THROW(FormatDateTime("ddd", v, s), EConvertError);
@@ -102,12 +113,16 @@ TEST(FormatDateTime, Tokens) {
 }
 
 TEST(FormatSettings, LocaleGapsFallBackToTheDefaults) {
-  const TFormatSettings russian = TFormatSettings::FromLocale(QLocale(QLocale::Russian, QLocale::Russia));
-  EXPECT_EQ(russian.ShortMonthNames, TFormatSettings::Default().ShortMonthNames);  // Cyrillic is no Latin-1
+  const TFormatSettings russian =
+      TFormatSettings::FromLocale(QLocale(QLocale::Russian, QLocale::Russia));
+  EXPECT_EQ(russian.ShortMonthNames,
+            TFormatSettings::Default().ShortMonthNames);  // Cyrillic is no Latin-1
   EXPECT_EQ(russian.TimeSeparator, ':');
   // "HH 'h' mm": a separator of three characters
-  EXPECT_EQ(TFormatSettings::FromLocale(QLocale(QLocale::French, QLocale::Canada)).TimeSeparator, ':');
-  EXPECT_EQ(TFormatSettings::FromLocale(QLocale(QLocale::Finnish, QLocale::Finland)).TimeSeparator, '.');
+  EXPECT_EQ(TFormatSettings::FromLocale(QLocale(QLocale::French, QLocale::Canada)).TimeSeparator,
+            ':');
+  EXPECT_EQ(TFormatSettings::FromLocale(QLocale(QLocale::Finnish, QLocale::Finland)).TimeSeparator,
+            '.');
   EXPECT_EQ(TFormatSettings::FromLocale(QLocale::c()).ShortMonthNames[8], "Sep");
 }
 
@@ -116,6 +131,7 @@ TEST(ShortTimeString, HoursAndMinutesInTheLocalesShortFormat) {
     QLocale locale;
     TDateTime value;
     const char* expected;
+    // clang-format off
   } cases[] = {
       {QLocale(QLocale::English, QLocale::UnitedStates), kStart, "9:05 AM"},
       {QLocale(QLocale::English, QLocale::UnitedStates), EncodeDateTime(2009, 3, 7, 21, 30, 0, 0), "9:30 PM"},
@@ -125,7 +141,9 @@ TEST(ShortTimeString, HoursAndMinutesInTheLocalesShortFormat) {
       {QLocale::c(), EncodeDateTime(2009, 3, 7, 9, 5, 42, 0), "09:05"},  // its short format has seconds
       {QLocale(QLocale::Arabic, QLocale::Egypt), kStart, "9:05 ?"},       // native digits as 0-9
   };
-  for (const Case& c : cases) EXPECT_EQ(ShortTimeString(c.value, c.locale), c.expected) << c.locale.name().toStdString();
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(ShortTimeString(c.value, c.locale), c.expected) << c.locale.name().toStdString();
 }
 
 TEST(Strings, Latin1BothWays) {
@@ -153,7 +171,8 @@ TEST(Clock, SystemClockGivesTheLocalTimeToTheMillisecond) {
   const TDateTime now = clock.Now();
   const QDateTime after = QDateTime::currentDateTime();
   const TDateTimeParts p = DecodeDateTime(now);
-  const QDateTime got(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second, p.Millisecond));
+  const QDateTime got(QDate(p.Year, p.Month, p.Day),
+                      QTime(p.Hour, p.Minute, p.Second, p.Millisecond));
   EXPECT_GE(got, before.addMSecs(-1));
   EXPECT_LE(got, after.addMSecs(1));
 }

@@ -81,6 +81,7 @@ TEST_F(FacadeTest, OpenRejectsWhatTheDeviceCannotDo) {
     MMRESULT expected;
   };
   const auto target = reinterpret_cast<DWORD_PTR>(&log);
+  // clang-format off
   const Case cases[] = {
       {"device 1", 1, good, target, CALLBACK_WINDOW, MMSYSERR_BADDEVICEID},
       {"stereo", WAVE_MAPPER, with([](auto& f) { f.nChannels = 2; }), target, CALLBACK_WINDOW,
@@ -95,6 +96,7 @@ TEST_F(FacadeTest, OpenRejectsWhatTheDeviceCannotDo) {
       {"function callback", WAVE_MAPPER, good, target, 0x00030000, MMSYSERR_INVALFLAG},
       {"no window", WAVE_MAPPER, good, 0, CALLBACK_WINDOW, MMSYSERR_INVALPARAM},
   };
+  // clang-format on
   for (const Case& c : cases) {
     HWAVEOUT h = reinterpret_cast<HWAVEOUT>(1);
     EXPECT_EQ(api().waveOutOpen(&h, c.deviceId, &c.format, c.callback, 0, c.flags), c.expected)
@@ -180,8 +182,7 @@ TEST_F(FacadeTest, ResetHandsBackEveryQueuedBufferBeforeTheClose) {
   EXPECT_FALSE(waveOut.IsOpen());
 
   log.Deliver();
-  EXPECT_EQ(Msgs(),
-            (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_DONE, MM_WOM_CLOSE}));
+  EXPECT_EQ(Msgs(), (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_DONE, MM_WOM_CLOSE}));
   EXPECT_EQ(DoneHeaders(), (std::vector<WAVEHDR*>{&a, &b}));
 }
 

@@ -72,8 +72,8 @@ class FileDeviceTest : public ::testing::Test {
               MMSYSERR_NOERROR);
   }
   void Write(WaveOutApi& api, WAVEHDR& header, Samples& samples) {
-    header = {reinterpret_cast<LPSTR>(samples.data()), DWORD(samples.size() * 2), 0, 0, 0, 1,
-              nullptr, 0};
+    header = {
+        reinterpret_cast<LPSTR>(samples.data()), DWORD(samples.size() * 2), 0, 0, 0, 1, nullptr, 0};
     ASSERT_EQ(api.waveOutPrepareHeader(h, &header, kHdrSize), MMSYSERR_NOERROR);
     ASSERT_EQ(api.waveOutWrite(h, &header, kHdrSize), MMSYSERR_NOERROR);
   }

@@ -45,7 +45,8 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 // Where `wanted` starts in `recording`, checked exactly; -1 when the first sound differs.
 long FindExact(const Samples& recording, const Samples& wanted) {
-  const auto first = std::find_if(recording.begin(), recording.end(), [](auto v) { return v != 0; });
+  const auto first =
+      std::find_if(recording.begin(), recording.end(), [](auto v) { return v != 0; });
   if (first == recording.end()) return -1;
   const long at = first - recording.begin();
   if (recording.size() - at < wanted.size()) return -1;
@@ -54,7 +55,8 @@ long FindExact(const Samples& recording, const Samples& wanted) {
 
 // Differences, for a readable failure: the first index where the recording leaves `wanted`.
 std::string Describe(const Samples& recording, const Samples& wanted) {
-  const auto first = std::find_if(recording.begin(), recording.end(), [](auto v) { return v != 0; });
+  const auto first =
+      std::find_if(recording.begin(), recording.end(), [](auto v) { return v != 0; });
   if (first == recording.end()) return "the recording is silent";
   const long at = first - recording.begin();
 
@@ -83,8 +85,8 @@ class PulseDeviceTest : public ::testing::Test {
   }
 
   void Write(WAVEHDR& header, Samples& samples) {
-    header = {reinterpret_cast<LPSTR>(samples.data()), DWORD(samples.size() * 2), 0, 0, 0, 1,
-              nullptr, 0};
+    header = {
+        reinterpret_cast<LPSTR>(samples.data()), DWORD(samples.size() * 2), 0, 0, 0, 1, nullptr, 0};
     ASSERT_EQ(api.waveOutPrepareHeader(h, &header, kHdrSize), MMSYSERR_NOERROR);
     ASSERT_EQ(api.waveOutWrite(h, &header, kHdrSize), MMSYSERR_NOERROR);
   }
@@ -204,7 +206,8 @@ TEST_F(PulseDeviceTest, ResetSilencesAtOnceAndHandsEveryBufferBackBeforeTheClose
   EXPECT_EQ(log.messages.back().msg, MM_WOM_CLOSE);
 
   // What played of the long tone is the part before the reset, and none of the queued one.
-  const auto first = std::find_if(recording.begin(), recording.end(), [](auto v) { return v != 0; });
+  const auto first =
+      std::find_if(recording.begin(), recording.end(), [](auto v) { return v != 0; });
   ASSERT_NE(first, recording.end());
   std::size_t played = 0;
   while (first + played != recording.end() && first[played] == longTone[played]) ++played;

@@ -41,7 +41,8 @@ bool WriteAllAt(int fd, const void* data, std::size_t bytes, off_t offset) {
 }
 
 int CreateFileBeside(const std::string& path, std::string& created) {
-  static const char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static const char kCharacters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char draws[6];
     if (::getrandom(draws, sizeof draws, 0) != static_cast<ssize_t>(sizeof draws)) {

@@ -33,7 +33,8 @@ HGLOBAL GlobalAlloc(unsigned flags, std::size_t size) {
   auto* block = new (std::nothrow) GlobalBlock;
   if (block == nullptr) return nullptr;
   block->size = size;
-  block->data = (flags & GMEM_ZEROINIT) ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
+  block->data =
+      (flags & GMEM_ZEROINIT) ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
   if (block->data == nullptr) {
     delete block;
     return nullptr;

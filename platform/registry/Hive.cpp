@@ -89,7 +89,8 @@ bool IsPlainText(const std::vector<BYTE>& data) {
 }
 
 void PutHex(std::string& out, const std::vector<BYTE>& data) {
-  std::size_t column = out.size() - (out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
+  std::size_t column =
+      out.size() - (out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
   char byteText[4];
   for (std::size_t i = 0; i < data.size(); ++i) {
     std::snprintf(byteText, sizeof byteText, "%02x", data[i]);
@@ -106,18 +107,23 @@ void PutHex(std::string& out, const std::vector<BYTE>& data) {
 }
 
 void PutValue(std::string& out, const HiveValue& value) {
-  if (value.name.empty()) out.push_back('@');
-  else PutQuoted(out, value.name);
+  if (value.name.empty())
+    out.push_back('@');
+  else
+    PutQuoted(out, value.name);
   out.push_back('=');
   char prefix[24];
   if (value.type == REG_SZ && IsPlainText(value.data)) {
-    PutQuoted(out, std::string_view(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1));
+    PutQuoted(out, std::string_view(reinterpret_cast<const char*>(value.data.data()),
+                                    value.data.size() - 1));
   } else if (value.type == REG_DWORD && value.data.size() == 4) {
-    std::uint32_t v = value.data[0] | value.data[1] << 8 | value.data[2] << 16 | std::uint32_t(value.data[3]) << 24;
+    std::uint32_t v = value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
+                      std::uint32_t(value.data[3]) << 24;
     std::snprintf(prefix, sizeof prefix, "dword:%08x", v);
     out += prefix;
   } else {
-    if (value.type == REG_BINARY) out += "hex:";
+    if (value.type == REG_BINARY)
+      out += "hex:";
     else {
       std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
       out += prefix;
@@ -137,14 +143,15 @@ std::optional<std::string> ParseSection(std::string_view line) {
   if (name.empty()) return std::string();
   if (name.front() != '\\') return std::nullopt;
   name.remove_prefix(1);
-  if (name.empty() || name.back() == '\\' || name.find("\\\\") != std::string_view::npos) return std::nullopt;
+  if (name.empty() || name.back() == '\\' || name.find("\\\\") != std::string_view::npos)
+    return std::nullopt;
   return std::string(name);
 }
 
 // One value line, and the lines that a trailing backslash carries a hex list on to; i is left at
 // the last line taken.
-std::optional<HiveValue> ParseValue(std::string_view line, const std::vector<std::string_view>& lines,
-                                    std::size_t& i) {
+std::optional<HiveValue> ParseValue(std::string_view line,
+                                    const std::vector<std::string_view>& lines, std::size_t& i) {
   HiveValue value;
   if (line.front() == '@') {
     line.remove_prefix(1);
@@ -286,7 +293,9 @@ HiveKey* Hive::FindKey(std::string_view path) {
   return nullptr;
 }
 
-const HiveKey* Hive::FindKey(std::string_view path) const { return const_cast<Hive*>(this)->FindKey(path); }
+const HiveKey* Hive::FindKey(std::string_view path) const {
+  return const_cast<Hive*>(this)->FindKey(path);
+}
 
 bool Hive::AddKey(std::string_view path) {
   bool added = false;

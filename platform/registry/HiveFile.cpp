@@ -47,7 +47,8 @@ bool Permits(const struct stat& st, mode_t ownerBits, mode_t groupBits, mode_t o
 }
 
 bool FolderWritable(const struct stat& st) {
-  return S_ISDIR(st.st_mode) && Permits(st, S_IWUSR | S_IXUSR, S_IWGRP | S_IXGRP, S_IWOTH | S_IXOTH);
+  return S_ISDIR(st.st_mode) &&
+         Permits(st, S_IWUSR | S_IXUSR, S_IWGRP | S_IXGRP, S_IWOTH | S_IXOTH);
 }
 
 bool MakeFolders(const std::string& folder) {
@@ -95,8 +96,10 @@ void ReportUnread(const std::string& path, const char* why) {
   static std::set<std::string> reported;
   const std::lock_guard lock(mutex);
   if (!reported.insert(path).second) return;
-  std::fprintf(stderr, "%s: settings not read from %s: %s; the defaults stand and the file is left as it is\n",
-               program_invocation_short_name, path.c_str(), why);
+  std::fprintf(
+      stderr,
+      "%s: settings not read from %s: %s; the defaults stand and the file is left as it is\n",
+      program_invocation_short_name, path.c_str(), why);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ bool PlainName(std::string_view name) {
 std::optional<std::string> JoinPath(const RegKey& parent, LPCSTR subKey) {
   std::string sub = subKey != nullptr ? subKey : "";
   if (sub.empty()) return parent.path;
-  if (sub.front() == '\\' || sub.back() == '\\' || sub.find("\\\\") != std::string::npos || !PlainName(sub))
+  if (sub.front() == '\\' || sub.back() == '\\' || sub.find("\\\\") != std::string::npos ||
+      !PlainName(sub))
     return std::nullopt;
   return parent.path.empty() ? sub : parent.path + "\\" + sub;
 }
@@ -83,8 +84,8 @@ LONG RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD /*options*/, REGSAM access, P
   return Open(root, subKey, access, false, result, nullptr);
 }
 
-LONG RegCreateKeyExA(HKEY root, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*keyClass*/, DWORD options,
-                     REGSAM access, LPSECURITY_ATTRIBUTES /*security*/, PHKEY result,
+LONG RegCreateKeyExA(HKEY root, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*keyClass*/,
+                     DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES /*security*/, PHKEY result,
                      LPDWORD disposition) {
   // Only lasting keys: a volatile key would have to vanish at the next restart.
   if (options != REG_OPTION_NON_VOLATILE) {
@@ -122,7 +123,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD /*reserved*/, LPDWORD type,
   return ERROR_SUCCESS;
 }
 
-LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD size) {
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD /*reserved*/, DWORD type, const BYTE* data,
+                    DWORD size) {
   if (key == nullptr) return ERROR_INVALID_HANDLE;
   if (data == nullptr && size > 0) return ERROR_INVALID_PARAMETER;
   std::string valueName = name != nullptr ? name : "";

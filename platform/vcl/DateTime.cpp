@@ -38,23 +38,28 @@ void CivilFromDays(long long z, int& year, int& month, int& day) {
 }  // namespace
 
 TDateTime EncodeDate(int Year, int Month, int Day) {
-  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month))
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 ||
+      Day > DaysInMonth(Year, Month))
     throw EConvertError("Invalid argument to date encode");
-  return static_cast<double>(DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) -
-                             kEpochFrom1970);
+  return static_cast<double>(
+      DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) -
+      kEpochFrom1970);
 }
 
-TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, int Millisecond) {
+TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second,
+                         int Millisecond) {
   const double date = EncodeDate(Year, Month, Day);
-  if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59 || Millisecond < 0 ||
-      Millisecond > 999)
+  if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59 ||
+      Millisecond < 0 || Millisecond > 999)
     throw EConvertError("Invalid argument to time encode");
-  const double time = (((Hour * 60.0 + Minute) * 60.0 + Second) * 1000.0 + Millisecond) / MSecsPerDay;
+  const double time =
+      (((Hour * 60.0 + Minute) * 60.0 + Second) * 1000.0 + Millisecond) / MSecsPerDay;
   return date < 0 ? date - time : date + time;
 }
 
 TDateTimeParts DecodeDateTime(TDateTime Value) {
-  if (!std::isfinite(Value) || std::fabs(Value) > 3e6) throw EConvertError("Invalid date-time value");
+  if (!std::isfinite(Value) || std::fabs(Value) > 3e6)
+    throw EConvertError("Invalid date-time value");
   double whole = std::trunc(Value);
   long long ms = std::llround(std::fabs(Value - whole) * MSecsPerDay);
   long long days = static_cast<long long>(whole);
@@ -71,8 +76,8 @@ TDateTimeParts DecodeDateTime(TDateTime Value) {
   return p;
 }
 
-void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Minute, int& Second,
-                    int& Millisecond) {
+void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Minute,
+                    int& Second, int& Millisecond) {
   const TDateTimeParts p = DecodeDateTime(Value);
   Year = p.Year;
   Month = p.Month;

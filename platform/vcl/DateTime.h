@@ -18,7 +18,8 @@ class EConvertError : public std::invalid_argument {
 };
 
 // Years 1 to 9999; throws EConvertError for a date or time that does not exist.
-TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, int Millisecond);
+TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second,
+                         int Millisecond);
 TDateTime EncodeDate(int Year, int Month, int Day);
 
 // The parts of a value, rounded to the nearest millisecond.
@@ -26,5 +27,5 @@ struct TDateTimeParts {
   int Year, Month, Day, Hour, Minute, Second, Millisecond;
 };
 TDateTimeParts DecodeDateTime(TDateTime Value);
-void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Minute, int& Second,
-                    int& Millisecond);
+void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Minute,
+                    int& Second, int& Millisecond);

@@ -13,8 +13,10 @@ struct Button {
   const char* text;
   int result;
 };
-constexpr Button kButtons[] = {
-    {mbYes, "&Yes", mrYes}, {mbNo, "&No", mrNo}, {mbOK, "OK", mrOk}, {mbCancel, "Cancel", mrCancel}};
+constexpr Button kButtons[] = {{mbYes, "&Yes", mrYes},
+                               {mbNo, "&No", mrNo},
+                               {mbOK, "OK", mrOk},
+                               {mbCancel, "Cancel", mrCancel}};
 
 QString BoxText(QString t) {
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -22,7 +24,8 @@ QString BoxText(QString t) {
   return t;
 }
 
-int RunBox(QMessageBox::Icon icon, const std::string& caption, const QString& text, TMsgDlgButtons buttons) {
+int RunBox(QMessageBox::Icon icon, const std::string& caption, const QString& text,
+           TMsgDlgButtons buttons) {
   if (buttons.Empty()) buttons = mbOK;
   QMessageBox box;
   box.setIcon(icon);
@@ -40,10 +43,15 @@ int RunBox(QMessageBox::Icon icon, const std::string& caption, const QString& te
     return nullptr;
   };
   for (const Button& b : kButtons)
-    if (buttons.Contains(b.id)) added.emplace_back(box.addButton(QString::fromLatin1(b.text), QMessageBox::ActionRole), &b);
+    if (buttons.Contains(b.id))
+      added.emplace_back(box.addButton(QString::fromLatin1(b.text), QMessageBox::ActionRole), &b);
 
-  QPushButton* defaultButton = find(mbOK) ? find(mbOK) : find(mbYes) ? find(mbYes) : added.front().first;
-  QPushButton* escapeButton = find(mbCancel) ? find(mbCancel) : find(mbNo) ? find(mbNo) : find(mbOK);
+  QPushButton* defaultButton = find(mbOK)    ? find(mbOK)
+                               : find(mbYes) ? find(mbYes)
+                                             : added.front().first;
+  QPushButton* escapeButton = find(mbCancel) ? find(mbCancel)
+                              : find(mbNo)   ? find(mbNo)
+                                             : find(mbOK);
   box.setDefaultButton(defaultButton);
   box.setEscapeButton(escapeButton ? escapeButton : defaultButton);
 
@@ -54,7 +62,8 @@ int RunBox(QMessageBox::Icon icon, const std::string& caption, const QString& te
 }
 }  // namespace
 
-int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int /*HelpCtx*/) {
+int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+               int /*HelpCtx*/) {
   switch (DlgType) {
     case mtWarning:
       return RunBox(QMessageBox::Warning, "Warning", ToQString(Msg), Buttons);
@@ -69,7 +78,8 @@ int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Butto
 }
 
 int MessageBox(const std::string& Text, const std::string& Caption) {
-  return RunBox(QMessageBox::NoIcon, Caption.empty() ? ApplicationTitle() : Caption, ToQString(Text), mbOK);
+  return RunBox(QMessageBox::NoIcon, Caption.empty() ? ApplicationTitle() : Caption,
+                ToQString(Text), mbOK);
 }
 
 void ShowException(const std::exception& E) {

@@ -16,7 +16,9 @@ class TMsgDlgButtons {
   constexpr TMsgDlgButtons(TMsgDlgBtn button) : bits_(1u << button) {}
   constexpr bool Contains(TMsgDlgBtn button) const { return (bits_ & (1u << button)) != 0; }
   constexpr bool Empty() const { return bits_ == 0; }
-  constexpr TMsgDlgButtons operator|(TMsgDlgButtons other) const { return FromBits(bits_ | other.bits_); }
+  constexpr TMsgDlgButtons operator|(TMsgDlgButtons other) const {
+    return FromBits(bits_ | other.bits_);
+  }
 
  private:
   static constexpr TMsgDlgButtons FromBits(unsigned bits) {

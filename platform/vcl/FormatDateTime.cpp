@@ -17,7 +17,9 @@ void AppendNumber(std::string& out, int value, int digits) {
 
 bool StartsWithNoCase(const std::string& text, std::size_t at, const char* prefix) {
   for (std::size_t k = 0; prefix[k] != '\0'; ++k)
-    if (at + k >= text.size() || std::toupper(static_cast<unsigned char>(text[at + k])) != prefix[k]) return false;
+    if (at + k >= text.size() ||
+        std::toupper(static_cast<unsigned char>(text[at + k])) != prefix[k])
+      return false;
   return true;
 }
 
@@ -26,7 +28,8 @@ bool StartsWithNoCase(const std::string& text, std::size_t at, const char* prefi
 }
 }  // namespace
 
-std::string FormatDateTime(const std::string& Format, TDateTime Value, const TFormatSettings& Settings) {
+std::string FormatDateTime(const std::string& Format, TDateTime Value,
+                           const TFormatSettings& Settings) {
   const TDateTimeParts t = DecodeDateTime(Value);
   std::string out;
   char lastToken = ' ';  // the last letter token, for "m" after "h" meaning minutes
@@ -49,11 +52,13 @@ std::string FormatDateTime(const std::string& Format, TDateTime Value, const TFo
       ++i;
       continue;
     }
-    if (token == 'A' && (StartsWithNoCase(Format, i, "AM/PM") || StartsWithNoCase(Format, i, "A/P") ||
-                         StartsWithNoCase(Format, i, "AMPM")))
+    if (token == 'A' && (StartsWithNoCase(Format, i, "AM/PM") ||
+                         StartsWithNoCase(Format, i, "A/P") || StartsWithNoCase(Format, i, "AMPM")))
       Unsupported(c);
     std::size_t count = 1;
-    while (i + count < Format.size() && std::toupper(static_cast<unsigned char>(Format[i + count])) == token) ++count;
+    while (i + count < Format.size() &&
+           std::toupper(static_cast<unsigned char>(Format[i + count])) == token)
+      ++count;
     if (token == 'M' && lastToken == 'H') token = 'N';
     lastToken = token;
     switch (token) {
@@ -100,14 +105,20 @@ std::string FormatDateTime(const std::string& Format, TDateTime Value, const TFo
 }
 
 std::string ShortTimeString(TDateTime Value, const QLocale& Locale) {
-  // Some short formats carry seconds (the C locale's "HH:mm:ss"): cut them and the text before them.
+  // Some short formats carry seconds (the C locale's "HH:mm:ss"): cut them and the text before
+  // them.
   std::vector<TQtFormatPart> parts = SplitQtFormat(Locale.timeFormat(QLocale::ShortFormat));
-  auto isLetter = [](QChar letter) { return [letter](const TQtFormatPart& p) { return p.IsField && p.Letter == letter; }; };
+  auto isLetter = [](QChar letter) {
+    return [letter](const TQtFormatPart& p) { return p.IsField && p.Letter == letter; };
+  };
   auto seconds = std::find_if(parts.begin(), parts.end(), isLetter(u's'));
   if (seconds != parts.end()) {
     auto last = seconds + 1;
-    if (last != parts.end() && !last->IsField && last + 1 != parts.end() && isLetter(u'z')(*(last + 1))) last += 2;
-    else if (last != parts.end() && isLetter(u'z')(*last)) ++last;
+    if (last != parts.end() && !last->IsField && last + 1 != parts.end() &&
+        isLetter(u'z')(*(last + 1)))
+      last += 2;
+    else if (last != parts.end() && isLetter(u'z')(*last))
+      ++last;
     auto first = seconds;
     if (first != parts.begin() && !(first - 1)->IsField) --first;
     parts.erase(first, last);

@@ -5,9 +5,9 @@
 #include <vector>
 
 struct TQtFormatPart {
-  bool IsField;   // a run of one format letter, or literal text
-  QChar Letter;   // the field's letter as written (fields only)
-  QString Text;   // the run as written, or the literal text without its quotes
+  bool IsField;  // a run of one format letter, or literal text
+  QChar Letter;  // the field's letter as written (fields only)
+  QString Text;  // the run as written, or the literal text without its quotes
 };
 
 std::vector<TQtFormatPart> SplitQtFormat(const QString& Format);

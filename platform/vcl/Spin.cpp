@@ -72,8 +72,9 @@ bool TSpinEdit::IsAccepted(QChar c) const {
 
 QValidator::State TSpinEdit::validate(QString& input, int& /*pos*/) const {
   // Pasted text is held to the characters that may be typed; the range is not checked here.
-  return std::all_of(input.begin(), input.end(), [this](QChar c) { return IsAccepted(c); }) ? QValidator::Acceptable
-                                                                                            : QValidator::Invalid;
+  return std::all_of(input.begin(), input.end(), [this](QChar c) { return IsAccepted(c); })
+             ? QValidator::Acceptable
+             : QValidator::Invalid;
 }
 
 bool TSpinEdit::event(QEvent* event) {
@@ -96,7 +97,8 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString text = event->text();
-  const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const bool shortcut =
+      event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   if (!shortcut && !text.isEmpty() && text[0].isPrint() &&
       !std::all_of(text.begin(), text.end(), [this](QChar c) { return IsAccepted(c); })) {
     MessageBeep();
@@ -110,7 +112,8 @@ void TSpinEdit::focusOutEvent(QFocusEvent* event) {
   QAbstractSpinBox::focusOutEvent(event);
   // Only leaving the box for another control of the window applies the range; the window
   // losing its activation, or a context menu opening, leaves the text as typed.
-  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    return;
   // A number too large for int is still a number: it goes to the nearer end like any other.
   const std::optional<long long> number = WholeNumber();
   if (!number)
@@ -127,8 +130,8 @@ QSize TSpinEdit::sizeHint() const {
     widthPx = std::max(widthPx, metrics.horizontalAdvance(QString::number(v) + u' '));
   QStyleOptionSpinBox option;
   initStyleOption(&option);
-  return style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(widthPx + 2, lineEdit()->sizeHint().height()),
-                                   this);
+  return style()->sizeFromContents(QStyle::CT_SpinBox, &option,
+                                   QSize(widthPx + 2, lineEdit()->sizeHint().height()), this);
 }
 
 QSize TSpinEdit::minimumSizeHint() const { return sizeHint(); }

@@ -12,9 +12,15 @@ class TSpinEdit : public QAbstractSpinBox {
   // The range. Equal ends (both 0 at first) mean no range, as in TSpinEdit. Changing the range
   // leaves the text as it is; the next step, SetValue or focus loss brings it in.
   int MinValue() const { return minValue_; }
-  void SetMinValue(int MinValue) { minValue_ = MinValue; update(); }
+  void SetMinValue(int MinValue) {
+    minValue_ = MinValue;
+    update();
+  }
   int MaxValue() const { return maxValue_; }
-  void SetMaxValue(int MaxValue) { maxValue_ = MaxValue; update(); }
+  void SetMaxValue(int MaxValue) {
+    maxValue_ = MaxValue;
+    update();
+  }
   int Increment() const { return increment_; }
   void SetIncrement(int Increment) { increment_ = Increment; }
 

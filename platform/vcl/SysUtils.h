@@ -40,7 +40,8 @@ struct TFormatSettings {
 //   "..." '...' literal text; every other character stands for itself.
 // Tokens that need settings not held here (day and long month names, am/pm, c, t) throw
 // EConvertError rather than print something wrong.
-std::string FormatDateTime(const std::string& Format, TDateTime Value, const TFormatSettings& Settings);
+std::string FormatDateTime(const std::string& Format, TDateTime Value,
+                           const TFormatSettings& Settings);
 
 // Hours and minutes as the locale's short time format writes them, in Latin-1 bytes: seconds
 // that the format may hold are left out, digits are written as 0-9, other characters outside

@@ -56,9 +56,10 @@ void FileWaveDevice::Run() {
     std::uint64_t nextByte = writtenByte_ + kBytesPerSecond / 10;
     std::uint64_t headEnd = 0;
     if (HeadEndByte(&headEnd))
-      nextByte = std::min(nextByte, std::max<std::uint64_t>(headEnd, writtenByte_ + kBytesPerSample));
-    const auto wakeAt = epoch_ + std::chrono::microseconds((nextByte - epochByte_) * 1000000 /
-                                                           kBytesPerSecond);
+      nextByte =
+          std::min(nextByte, std::max<std::uint64_t>(headEnd, writtenByte_ + kBytesPerSample));
+    const auto wakeAt =
+        epoch_ + std::chrono::microseconds((nextByte - epochByte_) * 1000000 / kBytesPerSecond);
     wake_.wait_until(lock, std::min(wakeAt, now + kLongestSleep));
   }
 }
@@ -73,7 +74,8 @@ void FileWaveDevice::WriteDue(Clock::time_point now) {
   char chunk[4096];
   while (writtenByte_ < target) {
     const std::size_t n = CopyQueued(
-        writtenByte_, chunk, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, target - writtenByte_)));
+        writtenByte_, chunk,
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, target - writtenByte_)));
     if (n == 0) {
       writtenByte_ = target;
       break;

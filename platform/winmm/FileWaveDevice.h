@@ -32,8 +32,8 @@ class FileWaveDevice : public WaveOutDevice {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
-  bool playing_ = false;           // sound is running; false once the queue ran dry
-  Clock::time_point epoch_;        // when the sound at epochByte_ was played
+  bool playing_ = false;     // sound is running; false once the queue ran dry
+  Clock::time_point epoch_;  // when the sound at epochByte_ was played
   std::uint64_t epochByte_ = 0;
   std::uint64_t writtenByte_ = 0;  // queue position written to the file
   std::thread thread_;

@@ -36,9 +36,7 @@ constexpr pa_usec_t kDrainGraceUs = 50 * PA_USEC_PER_MSEC;
 
 constexpr std::uint32_t BytesForMs(std::uint32_t ms) { return ms * kBytesPerSecond / 1000; }
 
-bool IsFinal(pa_context_state_t s) {
-  return s == PA_CONTEXT_FAILED || s == PA_CONTEXT_TERMINATED;
-}
+bool IsFinal(pa_context_state_t s) { return s == PA_CONTEXT_FAILED || s == PA_CONTEXT_TERMINATED; }
 bool IsFinal(pa_stream_state_t s) { return s == PA_STREAM_FAILED || s == PA_STREAM_TERMINATED; }
 
 const char* ErrorText(pa_context* context) {
@@ -105,8 +103,7 @@ MMRESULT PulseWaveDevice::Connect(int timeoutMs) {
         result = MMSYSERR_NOTENABLED;
       } else {
         pa_stream_state_t t;
-        while (!timedOut_ && (t = pa_stream_get_state(stream_)) != PA_STREAM_READY &&
-               !IsFinal(t)) {
+        while (!timedOut_ && (t = pa_stream_get_state(stream_)) != PA_STREAM_READY && !IsFinal(t)) {
           pa_threaded_mainloop_wait(loop_);
         }
         if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
@@ -252,7 +249,8 @@ void PulseWaveDevice::Feed() {
   std::size_t writable = pa_stream_writable_size(stream_);
   bool wrote = false;
   while (writable > 0 && writtenByte_ < endByte) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(writable, endByte - writtenByte_));
+    std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(writable, endByte - writtenByte_));
     void* data = nullptr;
     if (pa_stream_begin_write(stream_, &data, &n) < 0 || data == nullptr) break;
     n = CopyQueued(writtenByte_, static_cast<char*>(data), WholeSampleBytes(n));

@@ -21,9 +21,12 @@ MMRESULT WaveOutDevice::Write(WAVEHDR* header) {
   {
     std::scoped_lock lock(mutex_);
     switch (state_) {
-      case State::Closed: return MMSYSERR_INVALHANDLE;
-      case State::Lost: return LostError();
-      case State::Open: break;
+      case State::Closed:
+        return MMSYSERR_INVALHANDLE;
+      case State::Lost:
+        return LostError();
+      case State::Open:
+        break;
     }
     if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
     if (IsQueuedLocked(header)) return WAVERR_STILLPLAYING;
@@ -44,9 +47,12 @@ MMRESULT WaveOutDevice::Reset() {
   {
     std::scoped_lock lock(mutex_);
     switch (state_) {
-      case State::Closed: return MMSYSERR_INVALHANDLE;
-      case State::Lost: return MMSYSERR_NOERROR;  // nothing is queued any more
-      case State::Open: break;
+      case State::Closed:
+        return MMSYSERR_INVALHANDLE;
+      case State::Lost:
+        return MMSYSERR_NOERROR;  // nothing is queued any more
+      case State::Open:
+        break;
     }
   }
   Silence();
@@ -105,8 +111,8 @@ std::size_t WaveOutDevice::CopyQueued(std::uint64_t fromByte, char* dst,
     if (copied == maxBytes) break;
     const std::uint64_t at = fromByte + copied;
     if (at >= e.endByte || at < e.startByte) continue;
-    const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(e.endByte - at, maxBytes - copied));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(e.endByte - at, maxBytes - copied));
     std::memcpy(dst + copied, e.header->lpData + (at - e.startByte), n);
     copied += n;
   }
@@ -152,9 +158,7 @@ void WaveOutDevice::FinishLocked(std::uint64_t playedByte) {
   }
 }
 
-void WaveOutDevice::HandBackAllLocked() {
-  FinishLocked(endByte_);
-}
+void WaveOutDevice::HandBackAllLocked() { FinishLocked(endByte_); }
 
 bool WaveOutDevice::IsQueuedLocked(const WAVEHDR* header) const {
   return std::any_of(queue_.begin(), queue_.end(),

@@ -49,8 +49,8 @@ struct WaveOutDevice {
   // Device side, any thread. A position counts bytes over every buffer written since the opening.
   // Copies queued samples from position fromByte on; returns the bytes copied (0 past the end).
   std::size_t CopyQueued(std::uint64_t fromByte, char* dst, std::size_t maxBytes) const;
-  std::uint64_t QueuedEndByte() const;  // just past the last byte written so far
-  std::uint64_t PlayedByte() const;     // every buffer up to here has been handed back
+  std::uint64_t QueuedEndByte() const;             // just past the last byte written so far
+  std::uint64_t PlayedByte() const;                // every buffer up to here has been handed back
   bool HeadEndByte(std::uint64_t* endByte) const;  // false when nothing is queued
   // Hands back every buffer whose last byte lies before playedByte.
   void FinishPlayedUpTo(std::uint64_t playedByte);

@@ -39,8 +39,10 @@ void TToneGenerator::RenderTone(std::int16_t* Buffer, std::int32_t& Index, std::
   const std::int16_t* table = ToneTable.get();
   // Read once per element; only the low 30 bits of the step matter, so a negative or oversized
   // step wraps in unsigned arithmetic without overflow.
-  const auto step = static_cast<std::int64_t>(std::llrint(Frequency * 1073741824.0 / kSampleRateHz));
-  const std::uint32_t stepBits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(step)) & kPhaseMask;
+  const auto step =
+      static_cast<std::int64_t>(std::llrint(Frequency * 1073741824.0 / kSampleRateHz));
+  const std::uint32_t stepBits =
+      static_cast<std::uint32_t>(static_cast<std::uint64_t>(step)) & kPhaseMask;
   std::uint32_t phase = 0;
   std::int16_t* out = Buffer + Index;
 

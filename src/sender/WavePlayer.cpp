@@ -55,10 +55,10 @@ void TWavePlayer::StartSending() {
   StopRequested = false;
   // A header that could not be had, or locked again, must not be handed to the device.
   const MMRESULT result =
-      HaveSenderMemory() ? waveOut_.waveOutOpen(&hWaveOut, WAVE_MAPPER, &WaveFormat,
-                                               reinterpret_cast<DWORD_PTR>(WindowHandle()), 0,
-                                               CALLBACK_WINDOW)
-                         : MMSYSERR_NOMEM;
+      HaveSenderMemory()
+          ? waveOut_.waveOutOpen(&hWaveOut, WAVE_MAPPER, &WaveFormat,
+                                 reinterpret_cast<DWORD_PTR>(WindowHandle()), 0, CALLBACK_WINDOW)
+          : MMSYSERR_NOMEM;
   if (result == MMSYSERR_NOERROR) {
     Sending = true;
     DeviceClosed = false;
@@ -84,7 +84,8 @@ void TWavePlayer::WaitForDeviceClosed() {
 }
 
 void TWavePlayer::MMWomOpen() {
-  for (auto [header, buffer] : {std::pair{p_wave_hdr1, WaveBuffer1}, std::pair{p_wave_hdr2, WaveBuffer2}}) {
+  for (auto [header, buffer] :
+       {std::pair{p_wave_hdr1, WaveBuffer1}, std::pair{p_wave_hdr2, WaveBuffer2}}) {
     header->lpData = reinterpret_cast<LPSTR>(buffer);
     header->dwBufferLength = static_cast<DWORD>(BufferSize);
     header->dwBytesRecorded = 0;
@@ -158,8 +159,8 @@ void TWavePlayer::SendNextChar(WAVEHDR* Header) {
       SendPos >= 1 && SendPos <= static_cast<std::int32_t>(SendText.size())
           ? static_cast<unsigned char>(SendText[SendPos - 1])
           : 0;
-  Header->dwBufferLength =
-      static_cast<DWORD>(RenderCharacter(reinterpret_cast<std::int16_t*>(Header->lpData), character));
+  Header->dwBufferLength = static_cast<DWORD>(
+      RenderCharacter(reinterpret_cast<std::int16_t*>(Header->lpData), character));
   ++SendPos;
   if (waveOut_.waveOutWrite(hWaveOut, Header, kHeaderSize) == MMSYSERR_NOERROR)
     ++queuedBuffers_;

@@ -1,14 +1,14 @@
 #include "DialogDriver.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
 
@@ -42,22 +42,23 @@ void AnswerNextDialog(TDialogAnswer answer, int timeoutMs) {
   auto* poll = new QTimer(QApplication::instance());
   auto elapsed = std::make_shared<QElapsedTimer>();
   elapsed->start();
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, elapsed, timeoutMs, answer = std::move(answer)] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box != nullptr && box->isVisible() && box != lastAnswered) {
-      poll->stop();
-      poll->deleteLater();
-      --pendingCount;
-      last = Record(*box);
-      lastAnswered = box;
-      ++seenCount;
-      answer(*box);
-    } else if (elapsed->elapsed() > timeoutMs) {
-      poll->stop();
-      poll->deleteLater();
-      --pendingCount;
-    }
-  });
+  QObject::connect(poll, &QTimer::timeout, poll,
+                   [poll, elapsed, timeoutMs, answer = std::move(answer)] {
+                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                     if (box != nullptr && box->isVisible() && box != lastAnswered) {
+                       poll->stop();
+                       poll->deleteLater();
+                       --pendingCount;
+                       last = Record(*box);
+                       lastAnswered = box;
+                       ++seenCount;
+                       answer(*box);
+                     } else if (elapsed->elapsed() > timeoutMs) {
+                       poll->stop();
+                       poll->deleteLater();
+                       --pendingCount;
+                     }
+                   });
   poll->start(10);
 }
 
@@ -80,7 +81,8 @@ TDialogAnswer ClickButton(const QString& text) {
 TDialogAnswer PressKey(int key, Qt::KeyboardModifiers modifiers) {
   return [key, modifiers](QMessageBox& box) {
     QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus && box.isAncestorOf(focus) ? focus : &box, static_cast<Qt::Key>(key), modifiers);
+    QTest::keyClick(focus && box.isAncestorOf(focus) ? focus : &box, static_cast<Qt::Key>(key),
+                    modifiers);
   };
 }
 

@@ -9,9 +9,9 @@
 #include "TestClock.h"
 #include "TestWaveOut.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>

@@ -34,8 +34,8 @@ std::string FindProgram(const std::string& name) {
 
 // Starts a program with exactly the given environment; its standard output goes to stdoutFd
 // (or /dev/null), its errors to stderrPath. It dies with this process.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int stdoutFd, const std::string& stderrPath) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd,
+            const std::string& stderrPath) {
   const std::string program = FindProgram(argv[0]);
   if (program.empty()) return -1;
   // Everything the child needs is built before the fork: after it only system calls are safe.
@@ -92,8 +92,10 @@ PrivatePulse::PrivatePulse(bool withSink) {
       "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
       "HOME=" + dir_ + "/home", "XDG_RUNTIME_DIR=" + dir_ + "/run",
       "XDG_CONFIG_HOME=" + dir_ + "/home/.config", "LANG=C"};
-  std::vector<std::string> argv = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                   "--disallow-exit", "--use-pid-file=no", "--log-target=stderr"};
+  std::vector<std::string> argv = {"pulseaudio",         "-n",
+                                   "--daemonize=no",     "--exit-idle-time=-1",
+                                   "--disallow-exit",    "--use-pid-file=no",
+                                   "--log-target=stderr"};
   if (withSink) {
     // No rewinds: a sink that rewinds to start a new stream at once re-renders sound that the
     // monitor has already handed to parec, and the recording loses the stream's first samples.
@@ -149,10 +151,10 @@ bool PrivatePulse::StartRecording() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   // A short latency: with the default the monitor loses the start of a new stream.
-  parecPid_ = Spawn({"parec", "--latency-msec=10", "--format=s16le",
-                     "--rate=" + std::to_string(kSampleRateHz),
-                     "--channels=" + std::to_string(kChannelCount), "-d", "keylark.monitor"},
-                    ClientEnvironment(), fds[1], dir_ + "/parec.log");
+  parecPid_ = Spawn(
+      {"parec", "--latency-msec=10", "--format=s16le", "--rate=" + std::to_string(kSampleRateHz),
+       "--channels=" + std::to_string(kChannelCount), "-d", "keylark.monitor"},
+      ClientEnvironment(), fds[1], dir_ + "/parec.log");
   close(fds[1]);
   if (parecPid_ < 0) {
     close(fds[0]);
@@ -170,9 +172,9 @@ std::size_t PrivatePulse::RecordedCount() const {
 
 std::chrono::steady_clock::time_point PrivatePulse::ArrivalOf(std::size_t index) const {
   std::scoped_lock lock(recordingMutex_);
-  const auto it = std::upper_bound(
-      arrivals_.begin(), arrivals_.end(), index,
-      [](std::size_t i, const auto& arrival) { return i < arrival.first; });
+  const auto it =
+      std::upper_bound(arrivals_.begin(), arrivals_.end(), index,
+                       [](std::size_t i, const auto& arrival) { return i < arrival.first; });
   return it == arrivals_.end() ? Clock::now() : it->second;
 }
 
@@ -197,8 +199,7 @@ int PrivatePulse::StreamCount() const {
 
 std::vector<std::string> PrivatePulse::ClientEnvironment() const {
   return {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
-          "HOME=" + dir_ + "/home", "XDG_RUNTIME_DIR=" + dir_ + "/run",
-          "PULSE_SERVER=" + address_};
+          "HOME=" + dir_ + "/home", "XDG_RUNTIME_DIR=" + dir_ + "/run", "PULSE_SERVER=" + address_};
 }
 
 bool PrivatePulse::WaitForSamples(std::size_t count, int timeoutMs) const {

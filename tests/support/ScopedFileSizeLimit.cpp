@@ -2,7 +2,8 @@
 
 #include <csignal>
 
-ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t bytes) : savedHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t bytes)
+    : savedHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
   if (getrlimit(RLIMIT_FSIZE, &saved_) != 0) return;
   rlimit small = saved_;
   small.rlim_cur = bytes;

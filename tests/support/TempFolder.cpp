@@ -19,7 +19,9 @@ TempFolder::~TempFolder() {
   const auto everything = fs::perms::owner_all;
   fs::permissions(path_, everything, fs::perm_options::add, ignored);
   fs::recursive_directory_iterator it(path_, ignored);
-  for (std::error_code error; it != fs::recursive_directory_iterator() && !error; it.increment(error))
-    if (!it->is_symlink(ignored)) fs::permissions(it->path(), everything, fs::perm_options::add, ignored);
+  for (std::error_code error; it != fs::recursive_directory_iterator() && !error;
+       it.increment(error))
+    if (!it->is_symlink(ignored))
+      fs::permissions(it->path(), everything, fs::perm_options::add, ignored);
   fs::remove_all(path_, ignored);
 }

@@ -27,9 +27,7 @@ MMRESULT TestWaveDevice::Write(WAVEHDR* header) {
   return Record(Kind::Write, header, WaveOutDevice::Write(header), std::move(samples));
 }
 
-MMRESULT TestWaveDevice::Reset() {
-  return Record(Kind::Reset, nullptr, WaveOutDevice::Reset());
-}
+MMRESULT TestWaveDevice::Reset() { return Record(Kind::Reset, nullptr, WaveOutDevice::Reset()); }
 
 MMRESULT TestWaveDevice::Unprepare(WAVEHDR* header) {
   return Record(Kind::Unprepare, header, WaveOutDevice::Unprepare(header));

@@ -17,8 +17,8 @@ class TestWaveOut {
   enum class CallKind { Open, Prepare, Write, Reset, Unprepare, Close };
   struct Call {
     CallKind kind;
-    WAVEHDR* header;                    // Prepare, Write, Unprepare; null otherwise
-    std::vector<std::int16_t> samples;  // Write: a copy of the dwBufferLength bytes written
+    WAVEHDR* header;                     // Prepare, Write, Unprepare; null otherwise
+    std::vector<std::int16_t> samples;   // Write: a copy of the dwBufferLength bytes written
     MMRESULT result = MMSYSERR_NOERROR;  // what the call returned
   };
 
@@ -33,8 +33,8 @@ class TestWaveOut {
 
   const std::vector<Call>& Calls() const;
   void ClearCalls();
-  int OpenCount() const;            // successful openings so far
-  bool IsOpen() const;              // a device is open and not yet closed
+  int OpenCount() const;                 // successful openings so far
+  bool IsOpen() const;                   // a device is open and not yet closed
   std::vector<WAVEHDR*> Queued() const;  // headers written and not yet handed back, in play order
 
   // The device finishes the first queued buffer: marks it WHDR_DONE, clears WHDR_INQUEUE and

@@ -64,6 +64,11 @@ class MessageLog : public QObject {
 };
 
 inline WAVEFORMATEX MorseFormat() {
-  return {WAVE_FORMAT_PCM, kChannelCount, kSampleRateHz, kBytesPerSecond, kBytesPerSample,
-          kBitsPerSample, 0};
+  return {WAVE_FORMAT_PCM,
+          kChannelCount,
+          kSampleRateHz,
+          kBytesPerSecond,
+          kBytesPerSample,
+          kBitsPerSample,
+          0};
 }
