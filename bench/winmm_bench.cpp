@@ -13,6 +13,7 @@
 #include "PulseWaveDriver.h"
 #include "SampleFormat.h"
 #include "TempSettingsFile.h"
+#include "WaveMessageLog.h"
 #include "WaveOutApi.h"
 #include "WaveOutMessage.h"
 
@@ -153,14 +154,17 @@ class MorseSource {
   long phase_ = 0;
 };
 
+// A header over the whole of samples, ready to be prepared.
+WAVEHDR HeaderOver(Samples& samples) {
+  WAVEHDR header{};
+  header.lpData = reinterpret_cast<LPSTR>(samples.data());
+  header.dwBufferLength = DWORD(samples.size() * kBytesPerSample);
+  header.dwLoops = 1;
+  return header;
+}
+
 HWAVEOUT Open(WaveOutApi& api, Target& target) {
-  const WAVEFORMATEX format = {WAVE_FORMAT_PCM,
-                               kChannelCount,
-                               kSampleRateHz,
-                               kBytesPerSecond,
-                               kBytesPerSample,
-                               kBitsPerSample,
-                               0};
+  const WAVEFORMATEX format = MorseFormat();
   HWAVEOUT h = nullptr;
   const MMRESULT r = api.waveOutOpen(&h, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&target),
                                      0, CALLBACK_WINDOW);
@@ -178,14 +182,7 @@ void MeasureLatency(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
     HWAVEOUT h = nullptr;
     target.onMessage = [&](UINT msg, WAVEHDR*) {
       if (msg == MM_WOM_OPEN) {
-        header = {reinterpret_cast<LPSTR>(tone.data()),
-                  DWORD(tone.size() * kBytesPerSample),
-                  0,
-                  0,
-                  0,
-                  1,
-                  nullptr,
-                  0};
+        header = HeaderOver(tone);
         api.waveOutPrepareHeader(h, &header, kHdrSize);
         api.waveOutWrite(h, &header, kHdrSize);
       } else if (msg == MM_WOM_DONE) {
@@ -274,14 +271,7 @@ void SendContinuously(PrivatePulse& pulse, WaveOutApi& api, Target& target, doub
   target.onMessage = [&](UINT msg, WAVEHDR* header) {
     if (msg == MM_WOM_OPEN) {
       for (int k = 0; k < 2; ++k) {
-        headers[k] = {reinterpret_cast<LPSTR>(buffers[k].data()),
-                      DWORD(kBufferSamples * kBytesPerSample),
-                      0,
-                      0,
-                      0,
-                      1,
-                      nullptr,
-                      0};
+        headers[k] = HeaderOver(buffers[k]);
         api.waveOutPrepareHeader(h, &headers[k], kHdrSize);
         queue(k);
       }
@@ -328,14 +318,7 @@ void MeasureWaiting(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
   target.onMessage = nullptr;
   h = Open(api, target);
   if (h == nullptr) return;
-  header = {reinterpret_cast<LPSTR>(tone.data()),
-            DWORD(tone.size() * kBytesPerSample),
-            0,
-            0,
-            0,
-            1,
-            nullptr,
-            0};
+  header = HeaderOver(tone);
   api.waveOutPrepareHeader(h, &header, kHdrSize);
   api.waveOutWrite(h, &header, kHdrSize);
   // As StopSending waits: the event loop sleeps until the buffer that plays comes back.
@@ -389,14 +372,7 @@ void MeasureFrozen(PrivatePulse& pulse, WaveOutApi& api, Target& target) {
       }
     };
     for (WAVEHDR& header : headers) {
-      header = {reinterpret_cast<LPSTR>(tone.data()),
-                DWORD(tone.size() * kBytesPerSample),
-                0,
-                0,
-                0,
-                1,
-                nullptr,
-                0};
+      header = HeaderOver(tone);
       api.waveOutPrepareHeader(h, &header, kHdrSize);
       api.waveOutWrite(h, &header, kHdrSize);
     }

@@ -105,11 +105,35 @@ class PulseDeviceTest : public ::testing::Test {
     return pulse.Recorded();
   }
 
+  // Two long buffers are playing: the test then ends the server its own way.
+  void PlayTwoLongBuffers() {
+    ASSERT_EQ(Open(), MMSYSERR_NOERROR);
+    Write(headerOne, longOne);
+    Write(headerTwo, longTwo);
+    ASSERT_TRUE(pulse.WaitForSamples(pulse.Recorded().size() + kRate / 5, 3000));
+  }
+
+  // Once the server has gone: both buffers came back, a write fails, and reset, unprepare and
+  // close still work.
+  void ExpectGoneButClosable() {
+    Samples more = Tone(100, 700);
+    WAVEHDR c{};
+    c = {reinterpret_cast<LPSTR>(more.data()), 200, 0, 0, 0, 1, nullptr, 0};
+    ASSERT_EQ(api.waveOutPrepareHeader(h, &c, kHdrSize), MMSYSERR_NOERROR);
+    EXPECT_EQ(api.waveOutWrite(h, &c, kHdrSize), MMSYSERR_NODRIVER);
+    EXPECT_EQ(c.dwFlags & WHDR_INQUEUE, 0u);
+    EXPECT_EQ(api.waveOutReset(h), MMSYSERR_NOERROR);
+    Close({&headerOne, &headerTwo, &c});
+    EXPECT_EQ(log.Count(MM_WOM_DONE), 2);
+  }
+
   PrivatePulse pulse;
   WaveOutApi api{std::make_shared<PulseWaveDriver>()};
   MessageLog log;
   HWAVEOUT h = nullptr;
   Clock::time_point openedAt;
+  Samples longOne = Tone(3 * kRate, 600), longTwo = Tone(3 * kRate, 800);
+  WAVEHDR headerOne{}, headerTwo{};
 };
 
 TEST_F(PulseDeviceTest, PlaysEveryBufferInOrderWithoutGapsAndHandsEachBackWhenPlayed) {
@@ -219,48 +243,22 @@ TEST_F(PulseDeviceTest, ResetSilencesAtOnceAndHandsEveryBufferBackBeforeTheClose
 }
 
 TEST_F(PulseDeviceTest, ServerThatGoesAwayHandsEverythingBackAndTheCloseStillComes) {
-  Samples one = Tone(3 * kRate, 600), two = Tone(3 * kRate, 800);
-  WAVEHDR a{}, b{};
-  ASSERT_EQ(Open(), MMSYSERR_NOERROR);
-  Write(a, one);
-  Write(b, two);
-  ASSERT_TRUE(pulse.WaitForSamples(pulse.Recorded().size() + kRate / 5, 3000));
+  PlayTwoLongBuffers();
   pulse.KillServer();
   const auto killedAt = Clock::now();
   ASSERT_TRUE(log.WaitFor([&] { return log.Count(MM_WOM_DONE) == 2; }, 2000));
   EXPECT_LT(Ms(Clock::now() - killedAt), 1000);
-
-  Samples more = Tone(100, 700);
-  WAVEHDR c{};
-  c = {reinterpret_cast<LPSTR>(more.data()), 200, 0, 0, 0, 1, nullptr, 0};
-  ASSERT_EQ(api.waveOutPrepareHeader(h, &c, kHdrSize), MMSYSERR_NOERROR);
-  EXPECT_EQ(api.waveOutWrite(h, &c, kHdrSize), MMSYSERR_NODRIVER);
-  EXPECT_EQ(c.dwFlags & WHDR_INQUEUE, 0u);
-  EXPECT_EQ(api.waveOutReset(h), MMSYSERR_NOERROR);
-  Close({&a, &b, &c});
-  EXPECT_EQ(log.Count(MM_WOM_DONE), 2);
+  ExpectGoneButClosable();
 }
 
 TEST_F(PulseDeviceTest, ServerThatStopsAnsweringMidPlayCountsAsGoneWithinItsBound) {
-  Samples one = Tone(3 * kRate, 600), two = Tone(3 * kRate, 800);
-  WAVEHDR a{}, b{};
-  ASSERT_EQ(Open(), MMSYSERR_NOERROR);
-  Write(a, one);
-  Write(b, two);
-  ASSERT_TRUE(pulse.WaitForSamples(pulse.Recorded().size() + kRate / 5, 3000));
+  PlayTwoLongBuffers();
   pulse.FreezeServer();
   const auto frozenAt = Clock::now();
   ASSERT_TRUE(log.WaitFor([&] { return log.Count(MM_WOM_DONE) == 2; }, 5000))
       << "every buffer comes back although the server answers nothing";
   EXPECT_LT(Ms(Clock::now() - frozenAt), 5000);
-
-  Samples more = Tone(100, 700);
-  WAVEHDR c{};
-  c = {reinterpret_cast<LPSTR>(more.data()), 200, 0, 0, 0, 1, nullptr, 0};
-  ASSERT_EQ(api.waveOutPrepareHeader(h, &c, kHdrSize), MMSYSERR_NOERROR);
-  EXPECT_EQ(api.waveOutWrite(h, &c, kHdrSize), MMSYSERR_NODRIVER);
-  EXPECT_EQ(api.waveOutReset(h), MMSYSERR_NOERROR);
-  Close({&a, &b, &c});
+  ExpectGoneButClosable();
   EXPECT_LT(Ms(Clock::now() - frozenAt), 5000) << "the close is posted within the bound";
 
   // Once the server answers again, a new opening plays.
