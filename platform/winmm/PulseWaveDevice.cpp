@@ -4,6 +4,7 @@
 #include "SoundLog.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -420,7 +421,11 @@ void PulseWaveDevice::TeardownInBackground() {
   // Nothing of this device is touched from here on. A lookup that never answers holds the thread
   // until the system's resolver gives up (its timeout, 10 s by default); the program goes on, and
   // at exit the thread ends with the process.
-  std::thread(EndConnection, loop_, context_).detach();
+  try {
+    std::thread(EndConnection, loop_, context_).detach();
+  } catch (const std::system_error&) {
+    EndConnection(loop_, context_);  // no thread to be had: end it here
+  }
   context_ = nullptr;
   loop_ = nullptr;
 }
